@@ -1,0 +1,25 @@
+#pragma once
+// The firecrew command line.
+#include <optional>
+#include <string>
+
+namespace fc {
+
+struct AppOptions {
+  bool headless = false;
+  double seconds = 0;         ///< headless: game seconds to run (0 = until quit)
+  bool autoplay = false;      ///< let the player bot press what a player would
+  std::string dataDir;        ///< empty: the user's data folder
+  std::string contentDir;     ///< empty: the content folder of the build
+  std::string screenshot;     ///< write a PNG of the window at `screenshotAt` and exit
+  double screenshotAt = 0;
+  std::string ads = "fill";   ///< simulated ad network: fill, nofill or flaky
+  uint64_t seed = 12345;
+  bool checkContent = false;
+};
+
+/// Parses argv. Returns the exit status to leave with (0 after --help, 2 after a wrong
+/// option, printed as one line on stderr), or nothing to go on and run.
+std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& options);
+
+}  // namespace fc

@@ -1,0 +1,12 @@
+# Finds Debian's librecast-dev (Recast, Detour, DetourCrowd), which ships no CMake config.
+find_path(Recast_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation)
+find_library(Recast_LIBRARY Recast)
+find_library(Detour_LIBRARY Detour)
+find_library(DetourCrowd_LIBRARY DetourCrowd)
+include(FindPackageHandleStandardArgs)
+find_package_handle_standard_args(Recast REQUIRED_VARS Recast_INCLUDE_DIR Recast_LIBRARY Detour_LIBRARY DetourCrowd_LIBRARY)
+if(Recast_FOUND AND NOT TARGET Recast::Recast)
+  add_library(Recast::Recast INTERFACE IMPORTED)
+  target_include_directories(Recast::Recast INTERFACE "${Recast_INCLUDE_DIR}")
+  target_link_libraries(Recast::Recast INTERFACE "${DetourCrowd_LIBRARY}" "${Detour_LIBRARY}" "${Recast_LIBRARY}")
+endif()

@@ -1,0 +1,47 @@
+#include "platform/core/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace fc {
+namespace {
+bool g_echo = true;
+std::vector<LogCapture*>& captures() {
+  static std::vector<LogCapture*> list;
+  return list;
+}
+}  // namespace
+
+void deliver(LogLevel level, std::string_view text) {
+  if (g_echo) {
+    std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Info ? "[info]" : "[warn]",
+                 static_cast<int>(text.size()), text.data());
+  }
+  for (LogCapture* c : captures()) c->lines_.push_back({level, std::string(text)});
+}
+
+namespace log {
+void info(std::string_view text) { deliver(LogLevel::Info, text); }
+void warn(std::string_view text) { deliver(LogLevel::Warning, text); }
+void setEcho(bool on) { g_echo = on; }
+}  // namespace log
+
+LogCapture::LogCapture() { captures().push_back(this); }
+LogCapture::~LogCapture() {
+  auto& list = captures();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+bool LogCapture::contains(std::string_view fragment, LogLevel level) const {
+  return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.level == level && l.text.find(fragment) != std::string::npos;
+  });
+}
+
+int LogCapture::count(std::string_view fragment) const {
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.text.find(fragment) != std::string::npos;
+  }));
+}
+
+}  // namespace fc

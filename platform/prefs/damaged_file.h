@@ -1,0 +1,29 @@
+#pragma once
+// Moves a damaged SQLite file out of the way without losing a byte of it.
+//
+// The file is renamed to "<file>.damaged-YYYYMMDD-HHMMSS" (local time), with "-1", "-2" ...
+// added when that name is taken, so earlier damaged copies are never replaced. Its
+// "-journal", "-wal" and "-shm" companions move with it under the new name, which keeps the
+// copy openable with its journal for inspection and stops a stale journal from being
+// played back into the fresh file that replaces it. Nothing is ever deleted.
+#include <string>
+
+namespace fc {
+
+struct MoveAsideResult {
+  bool ok = false;
+  std::string target;  // the new name of the file when ok
+  std::string error;   // what failed when not ok
+};
+
+/// The bytes of `file`'s rollback journal (up to 16 MiB; empty if none). Read it before
+/// SQLite opens the file: SQLite discards a journal it cannot play back, and next to a
+/// damaged file that journal is evidence worth keeping.
+std::string readJournal(const std::string& file);
+
+/// Renames `file` and its companions aside; `epochSeconds` stamps the new name. If the
+/// journal is gone by now, `journalBefore` (from readJournal) is written in its place.
+MoveAsideResult moveDamagedFileAside(const std::string& file, double epochSeconds,
+                                     const std::string& journalBefore = {});
+
+}  // namespace fc

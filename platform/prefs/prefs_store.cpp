@@ -1,0 +1,381 @@
+#include "platform/prefs/prefs_store.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/clock/local_clock.h"
+#include "platform/core/log.h"
+#include "platform/prefs/damaged_file.h"
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stored in the kind column; the same order as PrefsStore::Value's alternatives.
+enum Kind { kInt = 0, kFloat = 1, kString = 2 };
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+
+// A short wait covers a backup tool reading the file; anything longer would stall a frame.
+constexpr int kBusyTimeoutMs = 100;
+
+std::string quoted(std::string_view key) { return "'" + std::string(key) + "'"; }
+
+bool isBusy(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// True if the prefs table has exactly the columns this store writes.
+bool hasExpectedShape(sqlite3* db) {
+  struct Column {
+    const char* name;
+    const char* type;
+    int notNull;
+    int pk;
+  };
+  static constexpr Column kColumns[] = {
+      {"key", "TEXT", 1, 1}, {"kind", "INTEGER", 1, 0}, {"value", "", 0, 0}};
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')",
+                         -1, &stmt, nullptr) != SQLITE_OK) {
+    return false;
+  }
+  size_t n = 0;
+  bool same = true;
+  while (same && sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+    same = n < std::size(kColumns) && name && type && std::string_view(name) == kColumns[n].name &&
+           std::string_view(type) == kColumns[n].type &&
+           sqlite3_column_int(stmt, 2) == kColumns[n].notNull &&
+           sqlite3_column_int(stmt, 3) == kColumns[n].pk;
+    ++n;
+  }
+  sqlite3_finalize(stmt);
+  return same && n == std::size(kColumns);
+}
+
+}  // namespace
+
+bool PrefsStore::Group::commit() {
+  if (store_ == nullptr) return true;
+  PrefsStore* store = store_;
+  store_ = nullptr;
+  return store->commitGroup();
+}
+
+PrefsStore::~PrefsStore() { close(); }
+
+std::string PrefsStore::defaultDataDir() {
+  // Relative XDG paths are invalid by the XDG rules and would depend on the working folder.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return (fs::path(xdg) / "firecrew").string();
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* pw = getpwuid(getuid());
+    home = pw != nullptr ? pw->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] == '\0') return {};
+  return (fs::path(home) / ".local" / "share" / "firecrew").string();
+}
+
+bool PrefsStore::open(const std::string& dataDir) {
+  close();
+  const char* memoryNote = "; settings are kept in memory for this run";
+  if (dataDir.empty()) {
+    log::warn(std::string("prefs: no data folder given (expected a writable folder path)") + memoryNote);
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec || !fs::is_directory(dataDir, ec)) {
+    log::warn("prefs: cannot create folder " + dataDir + " (" +
+              (ec ? ec.message() : std::string("a file is in the way")) +
+              "); expected a writable folder" + memoryNote);
+    return false;
+  }
+  if (access(dataDir.c_str(), W_OK | X_OK) != 0) {
+    log::warn("prefs: folder " + dataDir + " is not writable" + memoryNote);
+    return false;
+  }
+
+  path_ = (fs::path(dataDir) / "prefs.db").string();
+  const bool existed = fs::exists(fs::symlink_status(path_, ec));
+  const std::string journal = existed ? readJournal(path_) : std::string();
+  std::string reason;
+  Check check = openAndLoad(reason);
+  if (check == Check::Damaged && existed) {
+    closeDatabase();
+    const MoveAsideResult moved = moveDamagedFileAside(path_, localClock().now(), journal);
+    if (!moved.ok) {
+      log::warn("prefs: " + path_ + " is damaged (" + reason + ") and could not be moved aside (" +
+                moved.error + ")" + memoryNote);
+      return false;
+    }
+    log::warn("prefs: " + path_ + " is damaged (" + reason + "); moved it to " + moved.target +
+              " and started with default settings");
+    check = openAndLoad(reason);
+  }
+  if (check != Check::Ok) {
+    closeDatabase();
+    log::warn("prefs: cannot use " + path_ + " (" + reason + ")" +
+              (check == Check::Busy ? "; another copy of the game may be running" : "") + memoryNote);
+    return false;
+  }
+  persistent_ = true;
+  return true;
+}
+
+PrefsStore::Check PrefsStore::openAndLoad(std::string& reason) {
+  auto fail = [&](int rc) {
+    reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    return isBusy(rc) ? Check::Busy : Check::Damaged;
+  };
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+  // Verify before anything is written, so a damaged file is moved aside exactly as found.
+  sqlite3_stmt* stmt = nullptr;
+  if ((rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr)) != SQLITE_OK) return fail(rc);
+  rc = sqlite3_step(stmt);
+  const auto* verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
+  const std::string check = verdict != nullptr ? verdict : "";
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) return fail(rc);
+  if (check != "ok") {
+    reason = "integrity check: " + check;
+    return Check::Damaged;
+  }
+
+  if ((rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema", -1, &stmt, nullptr)) != SQLITE_OK) {
+    return fail(rc);
+  }
+  rc = sqlite3_step(stmt);
+  const bool empty = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0;
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) return fail(rc);
+  if (!empty && !hasExpectedShape(db_)) {
+    reason = "expected a table prefs(key, kind, value)";
+    return Check::Damaged;
+  }
+
+  // A rollback journal rather than WAL: the file is written a few times a minute at most,
+  // so WAL's concurrent readers buy nothing, and this way there is no -shm shared-memory
+  // file (which fails on some network mounts). TRUNCATE rather than DELETE because with
+  // synchronous=FULL a truncated journal is fsynced at commit, whereas a deleted one would
+  // need the folder synced too (synchronous=EXTRA) to survive a power cut.
+  if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=FULL",
+                         nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    return fail(rc);
+  }
+  if (empty && (rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    return fail(rc);
+  }
+
+  if ((rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr)) != SQLITE_OK) {
+    return fail(rc);
+  }
+  int skipped = 0;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string key(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    const int kind = sqlite3_column_int(stmt, 1);
+    const int type = sqlite3_column_type(stmt, 2);
+    const sqlite3_int64 i = sqlite3_column_int64(stmt, 2);
+    if (kind == kInt && type == SQLITE_INTEGER && i >= INT_MIN && i <= INT_MAX) {
+      cache_.insert_or_assign(std::move(key), static_cast<int>(i));
+    } else if (kind == kFloat && type == SQLITE_FLOAT) {
+      cache_.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(stmt, 2)));
+    } else if (kind == kString && type == SQLITE_TEXT) {
+      const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+      cache_.insert_or_assign(std::move(key), std::string(s, static_cast<size_t>(sqlite3_column_bytes(stmt, 2))));
+    } else {
+      ++skipped;
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    cache_.clear();
+    return fail(rc);
+  }
+  if (skipped > 0) {
+    log::warn("prefs: ignored " + std::to_string(skipped) + " entries of " + path_ +
+              " whose value does not match its int/float/string kind");
+  }
+  if (!prepareStatements()) return fail(sqlite3_errcode(db_));
+  return Check::Ok;
+}
+
+bool PrefsStore::prepareStatements() {
+  return sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)",
+                            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v3(db_, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                            &erase_, nullptr) == SQLITE_OK;
+}
+
+void PrefsStore::closeDatabase() {
+  sqlite3_finalize(upsert_);
+  sqlite3_finalize(erase_);
+  sqlite3_close_v2(db_);
+  upsert_ = erase_ = nullptr;
+  db_ = nullptr;
+  cache_.clear();
+}
+
+void PrefsStore::close() {
+  if (groupDepth_ > 0) {
+    log::warn("prefs: closed " + (persistent_ ? path_ : std::string("the store")) +
+              " inside an unfinished group of writes; none of them were kept");
+    rollbackGroup();
+  }
+  closeDatabase();
+  persistent_ = false;
+  writeWarned_ = false;
+  path_.clear();
+}
+
+int PrefsStore::getInt(std::string_view key, int def) const {
+  const auto it = cache_.find(key);
+  const int* v = it != cache_.end() ? std::get_if<int>(&it->second) : nullptr;
+  return v != nullptr ? *v : def;
+}
+
+float PrefsStore::getFloat(std::string_view key, float def) const {
+  const auto it = cache_.find(key);
+  const float* v = it != cache_.end() ? std::get_if<float>(&it->second) : nullptr;
+  return v != nullptr ? *v : def;
+}
+
+std::string PrefsStore::getString(std::string_view key, std::string def) const {
+  const auto it = cache_.find(key);
+  const std::string* v = it != cache_.end() ? std::get_if<std::string>(&it->second) : nullptr;
+  return v != nullptr ? *v : def;
+}
+
+bool PrefsStore::hasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+
+bool PrefsStore::setInt(std::string_view key, int value) { return writeValue(key, value); }
+
+bool PrefsStore::setFloat(std::string_view key, float value) {
+  if (std::isnan(value)) {
+    // SQLite would store NaN as NULL, which reads back as no value at all.
+    log::warn("prefs: refused to save NaN for " + quoted(key) + "; expected a number");
+    return false;
+  }
+  return writeValue(key, value);
+}
+
+bool PrefsStore::setString(std::string_view key, std::string_view value) {
+  return writeValue(key, std::string(value));
+}
+
+bool PrefsStore::writeValue(std::string_view key, const Value& value) {
+  if (groupDepth_ > 0 && groupFailed_) return false;  // the group will be rolled back anyway
+  if (db_ != nullptr) {
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
+    if (const int* i = std::get_if<int>(&value)) sqlite3_bind_int(upsert_, 3, *i);
+    if (const float* f = std::get_if<float>(&value)) sqlite3_bind_double(upsert_, 3, *f);
+    if (const std::string* s = std::get_if<std::string>(&value)) {
+      sqlite3_bind_text(upsert_, 3, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    }
+    if (!run(upsert_, "save " + quoted(key))) return false;
+  }
+  if (const auto it = cache_.find(key); it != cache_.end()) {
+    it->second = value;
+  } else {
+    cache_.emplace(std::string(key), value);
+  }
+  return true;
+}
+
+bool PrefsStore::deleteKey(std::string_view key) {
+  if (groupDepth_ > 0 && groupFailed_) return false;
+  if (db_ != nullptr) {
+    sqlite3_bind_text(erase_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (!run(erase_, "delete " + quoted(key))) return false;
+  }
+  if (const auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
+  return true;
+}
+
+bool PrefsStore::deleteAll() {
+  if (groupDepth_ > 0 && groupFailed_) return false;
+  if (db_ != nullptr && !exec("DELETE FROM prefs", "delete all settings")) return false;
+  cache_.clear();
+  return true;
+}
+
+void PrefsStore::beginGroup() {
+  if (groupDepth_++ > 0) return;
+  groupFailed_ = false;
+  groupSnapshot_ = cache_;
+  if (db_ != nullptr && !exec("BEGIN", "start a group of writes")) groupFailed_ = true;
+}
+
+bool PrefsStore::commitGroup() {
+  assert(groupDepth_ > 0 && "PrefsStore::commitGroup: call beginGroup() first, or use PrefsStore::Group");
+  if (groupDepth_ == 0) return false;
+  if (--groupDepth_ > 0) return !groupFailed_;
+  if (!groupFailed_ && (db_ == nullptr || exec("COMMIT", "commit a group of writes"))) {
+    groupSnapshot_.clear();
+    writeWarned_ = false;
+    return true;
+  }
+  rollbackGroup();
+  return false;
+}
+
+void PrefsStore::rollbackGroup() {
+  // SQLite ends the transaction itself after some errors (disk full, I/O); then there is
+  // nothing left to roll back.
+  if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  cache_ = std::move(groupSnapshot_);
+  groupSnapshot_.clear();
+  groupDepth_ = 0;
+  groupFailed_ = false;
+}
+
+bool PrefsStore::run(sqlite3_stmt* stmt, std::string_view what) {
+  const int rc = sqlite3_step(stmt);
+  const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (rc == SQLITE_DONE) {
+    if (groupDepth_ == 0) writeWarned_ = false;  // only a commit proves the file works again
+    return true;
+  }
+  warnWrite(std::string(what) + " (" + message + ")");
+  return false;
+}
+
+bool PrefsStore::exec(const char* sql, std::string_view what) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    if (groupDepth_ == 0) writeWarned_ = false;
+    return true;
+  }
+  warnWrite(std::string(what) + " (" + sqlite3_errmsg(db_) + ")");
+  return false;
+}
+
+void PrefsStore::warnWrite(std::string_view what) {
+  if (groupDepth_ > 0) groupFailed_ = true;
+  if (writeWarned_) return;
+  writeWarned_ = true;
+  log::warn("prefs: could not " + std::string(what) + " in " + path_ +
+            "; the last saved settings are kept");
+}
+
+}  // namespace fc

@@ -1,0 +1,175 @@
+// Lifecycle call order as the engine guarantees it, checked with a recording component.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/type_registry.h"
+
+namespace fc {
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+class Recorder : public Component {
+ public:
+  std::string label;
+  void record(const char* hook) {
+    if (g_calls) g_calls->push_back(label + "." + hook);
+  }
+  void onCreate() override { record("create"); }
+  void onEnable() override { record("enable"); }
+  void onStart() override { record("start"); }
+  void onFrame() override {
+    if (logFrames) record("frame");
+  }
+  void onDisable() override { record("disable"); }
+  void onDestroy() override { record("destroy"); }
+  void onPause(bool p) override { record(p ? "pause" : "resume"); }
+  void onQuit() override { record("quit"); }
+  bool logFrames = false;
+};
+
+FC_REGISTER_COMPONENT(Recorder) { type.field("label", &Recorder::label); }
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_calls = &calls; }
+  void TearDown() override { g_calls = nullptr; }
+
+  Recorder* add(SceneObject* o, std::string label) {
+    auto r = std::make_unique<Recorder>();
+    r->label = std::move(label);  // set before attaching: a live object creates it at once
+    return static_cast<Recorder*>(o->addComponent(std::move(r)));
+  }
+  void loadBuilt(std::function<void(Scene&)> build) {
+    engine.setBuildList({{"test", [build](Scene& s, std::string*) {
+                            build(s);
+                            return true;
+                          }}});
+    engine.loadScene(0);
+    engine.flushSceneLoads();
+  }
+
+  std::vector<std::string> calls;
+  Engine engine;
+};
+
+TEST_F(LifecycleTest, SceneLoadCreatesEveryObjectBeforeAnyStart) {
+  loadBuilt([&](Scene& s) {
+    SceneObject* a = s.createRoot("A");
+    add(a, "a1");
+    add(a, "a2");
+    SceneObject* child = a->createChild("Child");
+    add(child, "c");
+    SceneObject* b = s.createRoot("B");
+    add(b, "b");
+    SceneObject* hidden = s.createRoot("Hidden");
+    hidden->setActive(false);
+    add(hidden, "h");
+  });
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1.create", "a1.enable", "a2.create", "a2.enable", "c.create",
+                                             "c.enable", "b.create", "b.enable"}));
+  calls.clear();
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1.start", "a2.start", "c.start", "b.start"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectIsCreatedAtFirstActivationAndStartsOnce) {
+  SceneObject* hidden = nullptr;
+  loadBuilt([&](Scene& s) {
+    hidden = s.createRoot("Hidden");
+    hidden->setActive(false);
+    add(hidden, "h");
+  });
+  engine.step(1 / 60.f);
+  EXPECT_TRUE(calls.empty());
+  hidden->setActive(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"h.create", "h.enable"}));
+  engine.step(1 / 60.f);
+  hidden->setActive(false);
+  hidden->setActive(true);
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"h.create", "h.enable", "h.start", "h.disable", "h.enable"}));
+}
+
+TEST_F(LifecycleTest, StartComesBeforeFirstFrameAndDestroyIsDeferred) {
+  SceneObject* o = engine.createObject("O");
+  Recorder* r = add(o, "r");
+  r->logFrames = true;
+  engine.step(1 / 60.f);
+  engine.destroy(o);
+  EXPECT_TRUE(Handle<SceneObject>(o));  // still there until the end of the frame
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.frame", "r.disable", "r.destroy"}));
+}
+
+TEST_F(LifecycleTest, ObjectDestroyedAtCreationNeverStarts) {
+  SceneObject* o = engine.createObject("O");
+  struct SelfDestroying : Recorder {
+    void onCreate() override {
+      Recorder::onCreate();
+      engine().destroy(&object());
+    }
+  };
+  auto r = std::make_unique<SelfDestroying>();
+  r->label = "s";
+  o->addComponent(std::move(r));
+  engine.step(1 / 60.f);
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"s.create", "s.enable", "s.disable", "s.destroy"}));
+}
+
+TEST_F(LifecycleTest, PauseAndQuitReachActiveComponents) {
+  SceneObject* o = engine.createObject("O");
+  add(o, "r");
+  SceneObject* off = engine.createObject("Off");
+  add(off, "off");
+  off->setActive(false);
+  calls.clear();
+  engine.notifyPause(true);
+  engine.notifyPause(false);
+  engine.notifyQuit();
+  EXPECT_EQ(calls, (std::vector<std::string>{"r.pause", "r.resume", "r.quit"}));
+}
+
+TEST_F(LifecycleTest, WeakHandlesReadEmptyAfterDestruction) {
+  SceneObject* o = engine.createObject("O");
+  Recorder* r = add(o, "r");
+  Handle<SceneObject> ho(o);
+  Handle<Recorder> hr(r);
+  Handle<Component> hc(r);
+  engine.destroy(o, 0.5f);
+  for (int i = 0; i < 20; ++i) engine.step(1 / 60.f);
+  EXPECT_TRUE(ho);
+  for (int i = 0; i < 20; ++i) engine.step(1 / 60.f);
+  EXPECT_FALSE(ho);
+  EXPECT_FALSE(hr);
+  EXPECT_FALSE(hc);
+  // A new object may reuse the slot; the old handle stays empty.
+  SceneObject* n = engine.createObject("N");
+  EXPECT_FALSE(ho);
+  EXPECT_EQ(Handle<SceneObject>(n).get(), n);
+}
+
+TEST_F(LifecycleTest, DeactivationStopsRoutinesButDisablingAComponentDoesNot) {
+  SceneObject* o = engine.createObject("O");
+  Recorder* r = add(o, "r");
+  int ticks = 0;
+  auto ticker = [&ticks]() -> TimedRoutine {
+    while (true) {
+      co_await NextFrame{};
+      ++ticks;
+    }
+  };
+  r->startRoutine(ticker());
+  engine.step(1 / 60.f);
+  r->setEnabled(false);
+  engine.step(1 / 60.f);
+  EXPECT_EQ(ticks, 2);
+  o->setActive(false);
+  o->setActive(true);
+  engine.step(1 / 60.f);
+  EXPECT_EQ(ticks, 2);
+}
+
+}  // namespace
+}  // namespace fc
