@@ -1,0 +1,293 @@
+// SDL_mixer backend of AudioDevice. Each (clip, pitch) pair becomes one Mix_Chunk already in
+// the device's format, made on first use and kept; pitch is rounded to steps of 0.05 so random
+// pitch variation reuses a handful of chunks. Voices map onto mixer channels, grown on demand
+// up to kMaxVoices.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include "platform/audio/audio_device.h"
+#include "platform/core/log.h"
+
+namespace fc {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBufferFrames = 1024;
+constexpr int kFirstChannels = 16;
+constexpr float kPitchStep = 0.05f;
+
+bool g_open = false;  // SDL_mixer has one output; two devices would fight over its channels
+
+int pitchKey(float pitch) { return static_cast<int>(std::lround(clampPitch(pitch) / kPitchStep)); }
+
+class SdlAudioDevice final : public AudioDevice {
+ public:
+  SdlAudioDevice(int rate, Uint16 format, int channels) : rate_(rate), format_(format), outChannels_(channels) {
+    g_open = true;
+    channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)));
+  }
+
+  ~SdlAudioDevice() override {
+    Mix_HaltChannel(-1);
+    for (Clip& c : clips_) {
+      for (auto& [key, chunk] : c.chunks) Mix_FreeChunk(chunk.chunk);
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_open = false;
+  }
+
+  bool available() const override { return true; }
+
+  ClipHandle load(const AudioClipData& clip) override {
+    if (const std::string problem = clipProblem(clip); !problem.empty()) {
+      log::warn("audio: clip '" + clip.name + "' " + problem);
+      return {};
+    }
+    clips_.push_back(Clip{clip, {}});
+    // Pitch 1 is made now so the first play of a long clip does not stall a frame.
+    if (!chunkFor(clips_.back(), pitchKey(1.0f))) {
+      clips_.pop_back();
+      return {};
+    }
+    return ClipHandle{static_cast<uint32_t>(clips_.size())};
+  }
+
+  VoiceId play(ClipHandle clip, float volume, float pitch, bool loop) override {
+    if (!clip) return {};
+    assert(clip.value <= clips_.size() &&
+           "SdlAudioDevice::play: this ClipHandle came from another device; load the clip on the device that plays it");
+    if (clip.value > clips_.size()) return {};
+    Mix_Chunk* chunk = chunkFor(clips_[clip.value - 1], pitchKey(pitch));
+    if (!chunk) return {};
+
+    const int ch = freeChannel();
+    if (ch < 0) {
+      if (!warnedFull_) log::warn("audio: all " + std::to_string(kMaxVoices) + " voices busy; sound dropped");
+      warnedFull_ = true;
+      return {};
+    }
+    warnedFull_ = false;
+    release(ch);
+    Channel& slot = channels_[static_cast<std::size_t>(ch)];
+    slot.voice = nextVoice_++;
+    slot.volume = clampVolume(volume);
+    // Volume goes on before the chunk starts so the first mixed buffer is already at level.
+    applyVolume(ch);
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+      log::warn(std::string("audio: could not start clip '") + clips_[clip.value - 1].data.name + "' (" +
+                Mix_GetError() + ")");
+      slot.voice = 0;
+      return {};
+    }
+    owner_[slot.voice] = ch;
+    return VoiceId{slot.voice};
+  }
+
+  void stop(VoiceId voice) override {
+    const int ch = channelOf(voice);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    release(ch);
+  }
+
+  void stopAll() override {
+    Mix_HaltChannel(-1);
+    for (Channel& c : channels_) c.voice = 0;
+    owner_.clear();
+  }
+
+  bool playing(VoiceId voice) const override {
+    const int ch = channelOf(voice);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+  }
+
+  void setVoiceVolume(VoiceId voice, float volume) override {
+    const int ch = channelOf(voice);
+    if (ch < 0) return;
+    channels_[static_cast<std::size_t>(ch)].volume = clampVolume(volume);
+    applyVolume(ch);
+  }
+
+  void setVoicePaused(VoiceId voice, bool paused) override {
+    const int ch = channelOf(voice);
+    if (ch < 0) return;
+    if (paused) {
+      Mix_Pause(ch);
+    } else {
+      Mix_Resume(ch);
+    }
+  }
+
+  void setMasterVolume(float volume) override {
+    master_ = clampVolume(volume);
+    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
+      if (channels_[ch].voice != 0) applyVolume(static_cast<int>(ch));
+    }
+  }
+
+  float masterVolume() const override { return master_; }
+
+  void advance(double) override {
+    // The mixer ends voices on its own thread; here we only forget the ids of finished ones so
+    // the id table does not grow without bound.
+    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
+      if (channels_[ch].voice != 0 && Mix_Playing(static_cast<int>(ch)) == 0) release(static_cast<int>(ch));
+    }
+  }
+
+ private:
+  struct Chunk {
+    std::vector<Uint8> bytes;  // Mix_QuickLoad_RAW borrows this; it lives as long as the chunk
+    Mix_Chunk* chunk = nullptr;
+  };
+  struct Clip {
+    AudioClipData data;
+    std::map<int, Chunk> chunks;  // by pitch key; map nodes never move, so `bytes` stays put
+  };
+  struct Channel {
+    uint32_t voice = 0;  // 0 = free
+    float volume = 1.0f;
+  };
+
+  int channelOf(VoiceId voice) const {
+    auto it = owner_.find(voice.value);
+    if (it == owner_.end() || channels_[static_cast<std::size_t>(it->second)].voice != voice.value) return -1;
+    return it->second;
+  }
+
+  void release(int ch) {
+    Channel& c = channels_[static_cast<std::size_t>(ch)];
+    if (c.voice != 0) owner_.erase(c.voice);
+    c.voice = 0;
+  }
+
+  void applyVolume(int ch) {
+    const float v = channels_[static_cast<std::size_t>(ch)].volume * master_;
+    Mix_Volume(ch, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  }
+
+  int freeChannel() {
+    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
+      if (Mix_Playing(static_cast<int>(ch)) == 0) return static_cast<int>(ch);
+    }
+    const int have = static_cast<int>(channels_.size());
+    if (have >= kMaxVoices) return -1;
+    const int now = Mix_AllocateChannels(std::min(kMaxVoices, std::max(1, have * 2)));
+    channels_.resize(static_cast<std::size_t>(now));
+    return now > have ? have : -1;
+  }
+
+  Mix_Chunk* chunkFor(Clip& clip, int key) {
+    if (auto it = clip.chunks.find(key); it != clip.chunks.end()) return it->second.chunk;
+    std::vector<Uint8> bytes = convert(clip.data, key * kPitchStep);
+    if (bytes.empty()) return nullptr;
+    Chunk& c = clip.chunks[key];
+    c.bytes = std::move(bytes);
+    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+    if (!c.chunk) {
+      log::warn("audio: could not make a mixer chunk for clip '" + clip.data.name + "' (" + Mix_GetError() + ")");
+      clip.chunks.erase(key);
+      return nullptr;
+    }
+    return c.chunk;
+  }
+
+  // Resamples to the output rate with the pitch folded in (linear interpolation, fine for the
+  // small pitch changes the game uses), then lets SDL convert sample format and channel count.
+  std::vector<Uint8> convert(const AudioClipData& clip, float pitch) const {
+    const int ch = clip.channels;
+    const std::size_t inFrames = clip.frames();
+    const double step = static_cast<double>(clip.sampleRate) * pitch / rate_;
+    std::vector<int16_t> pcm;
+    if (step == 1.0) {
+      pcm = clip.samples;
+    } else {
+      const std::size_t outFrames = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(inFrames / step)));
+      pcm.resize(outFrames * static_cast<std::size_t>(ch));
+      for (std::size_t i = 0; i < outFrames; ++i) {
+        const double pos = static_cast<double>(i) * step;
+        const std::size_t a = std::min(inFrames - 1, static_cast<std::size_t>(pos));
+        // A looping clip interpolates across its seam; a one-shot holds its last frame.
+        const std::size_t b = clip.loopable ? (a + 1) % inFrames : std::min(inFrames - 1, a + 1);
+        const double frac = pos - static_cast<double>(a);
+        for (int c = 0; c < ch; ++c) {
+          const double va = clip.samples[a * ch + c];
+          const double vb = clip.samples[b * ch + c];
+          pcm[i * ch + c] = static_cast<int16_t>(std::lround(va + (vb - va) * std::min(1.0, frac)));
+        }
+      }
+    }
+
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(ch), rate_, format_,
+                                        static_cast<Uint8>(outChannels_), rate_);
+    if (built < 0) {
+      log::warn("audio: cannot convert clip '" + clip.name + "' to the output format (" + SDL_GetError() + ")");
+      return {};
+    }
+    const std::size_t inBytes = pcm.size() * sizeof(int16_t);
+    std::vector<Uint8> bytes(built == 0 ? inBytes : inBytes * static_cast<std::size_t>(cvt.len_mult));
+    std::memcpy(bytes.data(), pcm.data(), inBytes);
+    if (built == 0) return bytes;
+    cvt.buf = bytes.data();
+    cvt.len = static_cast<int>(inBytes);
+    if (SDL_ConvertAudio(&cvt) < 0) {
+      log::warn("audio: cannot convert clip '" + clip.name + "' to the output format (" + SDL_GetError() + ")");
+      return {};
+    }
+    bytes.resize(static_cast<std::size_t>(cvt.len_cvt));
+    return bytes;
+  }
+
+  int rate_;
+  Uint16 format_;
+  int outChannels_;
+  std::deque<Clip> clips_;  // a deque so loaded clips (and the chunk bytes they own) never move
+  std::vector<Channel> channels_;
+  std::unordered_map<uint32_t, int> owner_;  // voice id -> channel
+  uint32_t nextVoice_ = 1;
+  float master_ = 1.0f;
+  bool warnedFull_ = false;
+};
+
+std::unique_ptr<AudioDevice> silent(std::string* warning, const std::string& why) {
+  const std::string line = "audio: no audio device (" + why + "); playing silently";
+  if (warning) {
+    *warning = line;
+  } else {
+    log::warn(line);
+  }
+  return std::make_unique<NullAudioDevice>();
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> openSdlAudio(std::string* warning) {
+  assert(!g_open && "openSdlAudio: a device is already open; keep the first one for the whole run");
+  if (g_open) return silent(warning, "SDL audio is already open by another AudioDevice");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(warning, SDL_GetError());
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    std::string why = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return silent(warning, why);
+  }
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
+    std::string why = Mix_GetError();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return silent(warning, why);
+  }
+  return std::make_unique<SdlAudioDevice>(rate, format, channels);
+}
+
+}  // namespace fc

@@ -1,0 +1,30 @@
+#pragma once
+// The game's sounds, made by code at start-up instead of loaded from files.
+//
+// Built-in names (mono, 44100 Hz, 16-bit):
+//   "theme"  cheerful C-major background tune, ~17.4 s, loops seamlessly, peak ~-7.5 dBFS
+//   "coin"   bright two-note pickup pop, 0.25 s
+//   "click"  soft UI click, 0.05 s
+//   "water"  hose-jet hiss (filtered noise), 1.5 s, loops seamlessly
+//   "siren"  two-tone fire siren (hi-lo, 0.5 s each), 2 s, loops seamlessly
+//   "whoosh" UI swipe, 0.4 s
+//   "pop"    UI bubble pop, 0.1 s
+// Every clip is deterministic (same bytes on every run) and peaks below full scale. Making all
+// of them takes a few tens of milliseconds, so do it once and keep the results.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+
+namespace fc {
+
+/// The clip called `name`, or nothing if there is no such built-in (no log line: asking for a
+/// name is how callers find out whether it exists).
+std::optional<AudioClipData> synthesizeClip(std::string_view name);
+
+/// Every name synthesizeClip knows, theme first.
+std::vector<std::string> builtInClipNames();
+
+}  // namespace fc
