@@ -29,8 +29,16 @@ class DemoTicker : public Component {
   }
 };
 
+/// Logs each press of a button bound to Pressed().
+class DemoButtonLog : public Component {
+ public:
+  int presses = 0;
+  void Pressed() { log::info("demo: button pressed " + std::to_string(++presses)); }
+};
+
 }  // namespace
 
+FC_REGISTER_COMPONENT(DemoButtonLog) { type.method("Pressed", &DemoButtonLog::Pressed); }
 FC_REGISTER_COMPONENT(DemoSpinner) { type.field("degreesPerSecond", &DemoSpinner::degreesPerSecond); }
 FC_REGISTER_COMPONENT(DemoTicker) { type.field("interval", &DemoTicker::interval).field("text", &DemoTicker::text); }
 

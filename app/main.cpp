@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "app/app_options.h"
+#include "app/desktop_app.h"
+#include "platform/analytics/analytics_sdk.h"
 #include "platform/core/engine.h"
 #include "platform/core/headless_runner.h"
 #include "platform/core/log.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_terminate = 0;
+volatile int g_terminate = 0;
 void onTerminate(int) { g_terminate = 1; }
 
 std::string defaultContentDir(const char* argv0) {
@@ -20,6 +22,22 @@ std::string defaultContentDir(const char* argv0) {
   std::filesystem::path beside = std::filesystem::path(argv0).parent_path() / "content";
   if (std::filesystem::exists(beside / "build.json")) return beside.string();
   return FIRECREW_CONTENT_DIR;
+}
+
+int runHeadless(fc::Engine& engine, const fc::AppOptions& options) {
+  fc::HeadlessRunner runner(engine);
+  auto stop = [&] { return g_terminate != 0 || engine.sceneLoadFailed(); };
+  if (options.seconds > 0) {
+    runner.runFor(options.seconds, stop);
+  } else {
+    while (!stop() && !engine.quitRequested()) runner.step();
+  }
+  if (engine.sceneLoadFailed()) {
+    std::fprintf(stderr, "%s\n", engine.sceneLoadError().c_str());
+    return 2;
+  }
+  engine.notifyQuit();
+  return 0;
 }
 
 }  // namespace
@@ -42,14 +60,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (!options.headless) {
-    std::fprintf(stderr, "firecrew: the window front end is not available in this build; run with --headless\n");
-    return 2;
-  }
-
+  const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;
   fc::PrefsStore store;
-  store.open(options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir);
+  store.open(dataDir);
   fc::setPrefs(&store);
+  fc::analytics::setAnalyticsFolder(dataDir);
 
   std::signal(SIGTERM, onTerminate);
   std::signal(SIGINT, onTerminate);
@@ -61,20 +76,7 @@ int main(int argc, char** argv) {
     engine.setBuildList(std::move(buildList));
     engine.loadScene(0);
     engine.flushSceneLoads();
-
-    fc::HeadlessRunner runner(engine);
-    auto stop = [&] { return g_terminate != 0 || engine.sceneLoadFailed(); };
-    if (options.seconds > 0) {
-      runner.runFor(options.seconds, stop);
-    } else {
-      while (!stop() && !engine.quitRequested()) runner.step();
-    }
-    if (engine.sceneLoadFailed()) {
-      std::fprintf(stderr, "%s\n", engine.sceneLoadError().c_str());
-      status = 2;
-    } else {
-      engine.notifyQuit();
-    }
+    status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, options, g_terminate);
   }
   fc::setPrefs(nullptr);
   return status;

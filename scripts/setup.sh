@@ -9,7 +9,7 @@ PACKAGES=(
   libglm-dev librecast-dev libbullet-dev nlohmann-json3-dev libsqlite3-dev
   libcli11-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth clang libclang-rt-14-dev
+  xvfb xauth xdotool clang libclang-rt-14-dev
 )
 
 missing=()

@@ -162,10 +162,11 @@ std::unique_ptr<SceneObject> SceneObject::detach() {
     list = template_ ? &scene_->templates_ : &scene_->roots_;
   }
   if (!list) return nullptr;
-  for (auto it = list->begin(); it != list->end(); ++it) {
-    if (it->get() == this) {
-      std::unique_ptr<SceneObject> self = std::move(*it);
-      list->erase(it);
+  // From the back: teardown removes the last objects first, so this stays linear.
+  for (size_t i = list->size(); i-- > 0;) {
+    if ((*list)[i].get() == this) {
+      std::unique_ptr<SceneObject> self = std::move((*list)[i]);
+      list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
       parent_ = nullptr;
       return self;
     }

@@ -34,6 +34,9 @@ class Input {
   bool pointerHeld() const { return pointerHeld_; }
   bool pointerUp() const { return pointerUp_; }
   glm::vec2 pointerPosition() const { return pointerPosition_; }
+  /// The mouse alone (the pointer may be a finger on a touch screen).
+  glm::vec2 mousePosition() const { return mousePosition_; }
+  bool mouseHeld() const { return mouseHeld_; }
   bool keyHeld(Key k) const { return keys_[static_cast<int>(k)]; }
   bool keyPressed(Key k) const { return keysPressed_[static_cast<int>(k)]; }
   /// Whether the mouse pointer (fingerId < 0) or that finger is over a user-interface widget.

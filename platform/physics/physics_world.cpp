@@ -196,6 +196,22 @@ bool PhysicsWorld::setUserData(ColliderId id, uint64_t userData) {
   return true;
 }
 
+bool PhysicsWorld::setLayer(ColliderId id, int layer) {
+  ColliderEntry* entry = impl_->liveCollider(id, "setLayer");
+  if (!entry) return false;
+  if (!validLayer(layer)) {
+    log::warn("physics: setLayer ignored for " + describe("collider", id) + ": layers are 0..31, got " +
+              std::to_string(layer));
+    return false;
+  }
+  entry->layer = layer;
+  // Queries filter on the proxy's group; rewriting it in place keeps the broadphase pairs, so
+  // no contact is lost or reported twice.
+  if (btBroadphaseProxy* proxy = entry->object->getBroadphaseHandle())
+    proxy->m_collisionFilterGroup = int(layerBit(layer));
+  return true;
+}
+
 bool PhysicsWorld::contains(ColliderId id) const { return impl_->collider(id) != nullptr; }
 
 bool PhysicsWorld::isEnabled(ColliderId id) const {

@@ -64,6 +64,8 @@ class PhysicsWorld {
   /// Replaces the shape, keeping transform, center, scale and contacts still touching.
   bool setShape(ColliderId id, const Shape& shape);
   bool setUserData(ColliderId id, uint64_t userData);
+  /// Moves the collider to another layer (0..31) for queries; its contacts are kept.
+  bool setLayer(ColliderId id, int layer);
 
   /// True while the id names a live collider (no warning when false).
   bool contains(ColliderId id) const;

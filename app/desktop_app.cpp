@@ -1,0 +1,152 @@
+#include "app/desktop_app.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/audio/audio_access.h"
+#include "platform/core/log.h"
+#include "platform/render/letterbox.h"
+#include "platform/render/png_writer.h"
+#include "platform/render/renderer.h"
+#include "platform/render/scene_collector.h"
+#include "platform/render/window.h"
+
+namespace fc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kFrameSeconds = 1.0f / 60.0f;  // the frame rate cap
+constexpr float kLongestFrame = 0.1f;          // a stall is not replayed as one huge step
+
+/// Feeds one window event to the engine; false when the game should end.
+bool handleEvent(const WindowEvent& e, Engine& engine, Window& window, glm::ivec4 viewport) {
+  Input& in = engine.input;
+  auto inView = [&](glm::vec2 p) { return toViewport(p, viewport); };
+  switch (e.type) {
+    case WindowEventType::Quit:
+      return false;
+    case WindowEventType::Paused:
+      engine.notifyPause(true);
+      break;
+    case WindowEventType::Resumed:
+      engine.notifyPause(false);
+      break;
+    case WindowEventType::Resized:
+      break;
+    case WindowEventType::KeyDown:
+    case WindowEventType::KeyUp: {
+      const bool down = e.type == WindowEventType::KeyDown;
+      if (down && e.key == WindowKey::F11 && !e.repeat) window.toggleFullscreen();
+      fc::Key k = fc::Key::Count;
+      if (e.key == WindowKey::Up) k = fc::Key::Up;
+      if (e.key == WindowKey::Down) k = fc::Key::Down;
+      if (e.key == WindowKey::Left) k = fc::Key::Left;
+      if (e.key == WindowKey::Right) k = fc::Key::Right;
+      if (e.key == WindowKey::Space) k = fc::Key::Space;
+      if (e.key == WindowKey::Back) k = fc::Key::Escape;
+      if (k != fc::Key::Count && !e.repeat) down ? in.keyDown(k) : in.keyUp(k);
+      break;
+    }
+    case WindowEventType::MouseDown:
+      in.mouseDown(inView(e.position));
+      break;
+    case WindowEventType::MouseUp:
+      in.mouseUp(inView(e.position));
+      break;
+    case WindowEventType::MouseMove:
+      in.mouseMove(inView(e.position));
+      break;
+    case WindowEventType::TouchDown:
+      in.touchDown(static_cast<int>(e.fingerId), inView(e.position));
+      break;
+    case WindowEventType::TouchMove:
+      in.touchMove(static_cast<int>(e.fingerId), inView(e.position));
+      break;
+    case WindowEventType::TouchUp:
+      in.touchUp(static_cast<int>(e.fingerId), inView(e.position));
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runDesktop(Engine& engine, const AppOptions& options, const volatile int& stopRequested) {
+  Window window;
+  WindowOptions wo;
+  std::string error;
+  if (!window.open(wo, &error)) {
+    std::fprintf(stderr, "firecrew: cannot open the game window: %s (run with --headless to play without one)\n",
+                 error.c_str());
+    return 2;
+  }
+  Renderer renderer;
+  if (!renderer.init(&error)) {
+    std::fprintf(stderr, "firecrew: cannot draw in the game window: %s\n", error.c_str());
+    return 2;
+  }
+  std::string audioWarning;
+  std::unique_ptr<AudioDevice> audio = openSdlAudio(&audioWarning);
+  if (!audioWarning.empty()) log::warn(audioWarning);
+  setAudioDevice(audio.get());
+
+  const bool screenshotMode = !options.screenshot.empty();
+  std::vector<WindowEvent> events;
+  DrawList list;
+  int status = 0;
+  auto last = Clock::now();
+  bool running = true;
+  while (running && !stopRequested && !engine.quitRequested() && !engine.sceneLoadFailed()) {
+    glm::ivec2 drawable = window.drawableSize();
+    glm::ivec4 viewport = letterboxViewport(drawable);
+    engine.input.setScreenSize(glm::vec2(viewport.z, viewport.w));
+
+    events.clear();
+    window.pollEvents(events);
+    for (const WindowEvent& e : events)
+      if (!handleEvent(e, engine, window, viewport)) running = false;
+    if (!running) break;
+
+    // A screenshot is taken at an exact game time, so its frames are stepped at the fixed rate.
+    auto now = Clock::now();
+    float dt = screenshotMode ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine.step(std::min(dt, kLongestFrame));
+    audio->advance(dt);
+
+    const bool screenshotDue = screenshotMode && engine.time.now + 1e-6 >= options.screenshotAt;
+    if (screenshotDue) {
+      collectDrawList(engine, list);
+      renderer.draw(list, drawable.x, drawable.y, viewport);
+      std::vector<uint8_t> rgba;
+      int w = 0, h = 0;
+      if (!renderer.readPixels(rgba, w, h) || !writePng(options.screenshot, rgba, w, h, &error)) {
+        std::fprintf(stderr, "firecrew: screenshot not written: %s\n", error.c_str());
+        status = 1;
+      }
+      break;
+    }
+    if (window.minimized() && !screenshotMode) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // far fewer frames while hidden
+      continue;
+    }
+    collectDrawList(engine, list);
+    renderer.draw(list, drawable.x, drawable.y, viewport);
+    window.swap();
+    // Vsync usually paces the loop; this caps it at 60 frames a second where it doesn't.
+    auto spent = std::chrono::duration<float>(Clock::now() - now).count();
+    if (spent < kFrameSeconds) std::this_thread::sleep_for(std::chrono::duration<float>(kFrameSeconds - spent));
+  }
+  if (engine.sceneLoadFailed()) {
+    std::fprintf(stderr, "%s\n", engine.sceneLoadError().c_str());
+    status = 2;
+  } else {
+    engine.notifyQuit();
+  }
+  renderer.shutdown();
+  setAudioDevice(nullptr);
+  return status;
+}
+
+}  // namespace fc

@@ -1,0 +1,53 @@
+#pragma once
+// LoadSaveManager: moves the saved progress between the preferences store and the level
+// manager (AllWorkerController). One per level scene; a second copy destroys its object.
+//
+// Keys (store type, default when absent):
+//   "moneyTotal" float 0, "numItemRobbed" int 0, "gamelevel" int 1, "levelStreng" int 1,
+//   "levelSpeed" int 1, "levelWorker" int 1, "exittime" text "" (local "YYYY-MM-DD HH:MM:SS").
+// LoadData runs when the level manager starts; SaveData runs on pause (going to the
+// background), on quit and from the next-level command. Loaded values are used unchecked.
+#include <string>
+
+#include "game/level/all_worker_controller.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+
+namespace fc {
+
+class LoadSaveManager : public Component {
+ public:
+  /// The registered manager of the current scene; null when none is alive.
+  static inline LoadSaveManager* Instance = nullptr;
+
+  /// The level manager that is loaded and saved; bound from AllWorkerController::Instance
+  /// at creation (or at the first load or save, if the level manager came later).
+  Handle<AllWorkerController> allWorkerController;
+  /// The exit-time text written by the last SaveData; empty before the first.
+  std::string timeexit;
+  /// Set once this scene's level is finished and the next one is being loaded (see
+  /// MarkLevelChanging); from then on SaveData writes "numItemRobbed" as 0.
+  bool levelFinished = false;
+
+  /// Reads the progress keys into the level manager: money, the delivered count into both
+  /// indexitemrob and itemrobbed (things handed out but not delivered are handed out
+  /// again), the level and the three upgrade levels.
+  void LoadData();
+  /// Writes money, delivered count, the three upgrade levels, the level and the exit time
+  /// (now, also kept in timeexit) as one all-or-nothing group.
+  void SaveData();
+  /// Called by the next-level command: the delivered count of this finished level must
+  /// never be written back, so a pause or quit while the next scene is on its way (the
+  /// truck leaves for a second first) keeps "numItemRobbed" at 0.
+  void MarkLevelChanging() { levelFinished = true; }
+
+  void onCreate() override;
+  void onDestroy() override;
+  void onPause(bool paused) override;
+  void onQuit() override;
+
+ private:
+  AllWorkerController* controller();
+};
+
+}  // namespace fc

@@ -1,0 +1,97 @@
+#include "platform/analytics/analytics_sdk.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/clock/local_clock.h"
+#include "platform/core/log.h"
+
+namespace fc::analytics {
+namespace {
+
+struct State {
+  bool initialized = false;
+  int initializations = 0;
+  int activations = 0;
+  std::string folder;
+  std::vector<Event> recent;
+  bool writeWarned = false;  // one warning per run of failing writes, not one per event
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+std::string lineOf(const Event& e) {
+  nlohmann::ordered_json j;
+  j["event"] = e.name;
+  j["time"] = e.time;
+  if (e.valueToSum) j["valueToSum"] = *e.valueToSum;
+  if (e.parameters) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : *e.parameters) params[key] = value;
+    j["parameters"] = std::move(params);
+  }
+  // Replace, not throw, on names that are not UTF-8: an event must never stop the game.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void append(const Event& e) {
+  State& s = state();
+  if (s.folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(s.folder, ec);
+  const std::string path = analyticsFilePath();
+  std::ofstream out(path, std::ios::app | std::ios::binary);
+  if (out) out << lineOf(e) << '\n';
+  if (out) out.flush();
+  if (!out) {
+    if (!s.writeWarned)
+      log::warn("analytics: could not append to '" + path + "'; expected a writable file (events kept in memory)");
+    s.writeWarned = true;
+    return;
+  }
+  s.writeWarned = false;
+}
+
+}  // namespace
+
+bool isInitialized() { return state().initialized; }
+
+void initialize(std::function<void()> onComplete) {
+  State& s = state();
+  s.initialized = true;
+  ++s.initializations;
+  if (onComplete) onComplete();
+}
+
+void activateApp() {
+  ++state().activations;
+  log::info("analytics: app activated");
+}
+
+void logEvent(std::string name, std::optional<float> valueToSum, std::optional<Parameters> parameters) {
+  State& s = state();
+  Event e{std::move(name), formatLocalTime(localClock().now()), valueToSum, std::move(parameters)};
+  append(e);
+  if (s.recent.size() >= kRecentLimit) s.recent.erase(s.recent.begin());
+  s.recent.push_back(std::move(e));
+}
+
+void setAnalyticsFolder(std::string path) { state().folder = std::move(path); }
+
+std::string analyticsFilePath() {
+  const State& s = state();
+  return s.folder.empty() ? std::string() : (std::filesystem::path(s.folder) / "analytics.jsonl").string();
+}
+
+const std::vector<Event>& recentEvents() { return state().recent; }
+int initializeCount() { return state().initializations; }
+int activationCount() { return state().activations; }
+
+void resetAnalytics() { state() = State{}; }
+
+}  // namespace fc::analytics

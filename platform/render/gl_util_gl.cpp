@@ -1,0 +1,69 @@
+#include "platform/render/gl_util_gl.h"
+
+namespace fc::gl {
+namespace {
+
+GLuint compile(GLenum type, const char* name, const char* body, std::string* error) {
+  const GLuint shader = glCreateShader(type);
+  const char* sources[2] = {kShaderHeader, body};
+  glShaderSource(shader, 2, sources, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == GL_TRUE) return shader;
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<size_t>(length > 1 ? length : 1), '\0');
+  glGetShaderInfoLog(shader, length, nullptr, log.data());
+  if (error) {
+    *error = std::string("shader '") + name + "' (" +
+             (type == GL_VERTEX_SHADER ? "vertex" : "fragment") + ") did not compile: " +
+             log.c_str();
+  }
+  glDeleteShader(shader);
+  return 0;
+}
+
+}  // namespace
+
+GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody,
+                    std::string* error) {
+  const GLuint vs = compile(GL_VERTEX_SHADER, name, vertexBody, error);
+  if (!vs) return 0;
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, name, fragmentBody, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok == GL_TRUE) return program;
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::string log(static_cast<size_t>(length > 1 ? length : 1), '\0');
+  glGetProgramInfoLog(program, length, nullptr, log.data());
+  if (error) *error = std::string("shader '") + name + "' did not link: " + log.c_str();
+  glDeleteProgram(program);
+  return 0;
+}
+
+GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+
+const char* framebufferStatusName(GLenum status) {
+  switch (status) {
+    case GL_FRAMEBUFFER_COMPLETE: return "complete";
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "incomplete attachment";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "missing attachment";
+    case GL_FRAMEBUFFER_UNSUPPORTED: return "unsupported format combination";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "mismatched sample counts";
+    default: return "unknown status";
+  }
+}
+
+}  // namespace fc::gl

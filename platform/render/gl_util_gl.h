@@ -1,0 +1,27 @@
+#pragma once
+// Shared GL helpers for the render backend (include only from *_gl.cpp files).
+//
+// Shader bodies are written once for desktop GL 3.3 core and GLES 3.0: the header line is
+// added here, and the bodies use nothing GLES 3.0 lacks and no precision qualifiers. A GLES
+// build swaps kShaderHeader for "#version 300 es" plus "precision highp float;
+// precision highp int; precision highp sampler2DShadow;" (GLES gives the shadow sampler no
+// default precision).
+#include <string>
+
+#include <epoxy/gl.h>
+
+namespace fc::gl {
+
+inline constexpr const char* kShaderHeader = "#version 330 core\n";
+
+/// Compiles and links a program; 0 and *error (with the driver's log) on failure.
+GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody,
+                    std::string* error);
+
+/// Uniform location by name; -1 (which GL ignores on upload) when the driver optimised it out.
+GLint uniform(GLuint program, const char* name);
+
+/// Human-readable name of a glCheckFramebufferStatus result.
+const char* framebufferStatusName(GLenum status);
+
+}  // namespace fc::gl

@@ -1,0 +1,70 @@
+#pragma once
+// Draws a DrawList with OpenGL: the lit 3D scene inside the game viewport, then the UI on top.
+//
+// Needs a current GL 3.3 core context (the Window makes one) for every call from init() to
+// shutdown(), all on that context's thread. The scene renders into an internal multisampled
+// buffer the size of the drawable; the frame is composed in an internal image that
+// readPixels() returns and, unless `offscreen`, is copied to the window's back buffer (the
+// caller swaps). The area outside the viewport is filled with `letterboxColor`.
+// No GL types appear here, so game code can hold a Renderer without GL headers.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/draw_list.h"
+
+namespace fc {
+
+struct RendererOptions {
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  int msaaSamples = 4;           ///< 0 or 1 = off; clamped to what the driver offers
+  bool shadows = true;           ///< directional shadow map from the scene's light
+  int shadowMapSize = 2048;      ///< texels per side, 256..4096
+  bool offscreen = false;        ///< keep frames in the internal image only (tests, benches)
+  glm::vec4 letterboxColor{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+struct RenderStats {
+  int drawCalls = 0;      ///< GL draw calls issued by the last draw()
+  int shapes = 0;         ///< shapes drawn (invisible ones excluded)
+  int uiQuads = 0;
+  int texts = 0;
+  int cachedTexts = 0;    ///< text images currently held
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Creates GL objects. False with *error (and one warning) when the context is too old or
+  /// a shader fails. A missing font only warns: everything else draws, text does not.
+  bool init(std::string* error);
+  bool init(const RendererOptions& options, std::string* error);
+
+  /// Renders one frame at pixelWidth x pixelHeight (the drawable size). `viewport` is
+  /// {x, y, width, height} in drawable pixels, bottom-left origin; the 3D camera fills it and
+  /// the UI's canvas pixels are its pixels (UI origin = viewport's bottom-left corner).
+  void draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::ivec4 viewport);
+
+  /// The last drawn frame as opaque RGBA8, rows bottom-up (row 0 = bottom). False before the
+  /// first draw.
+  bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h);
+
+  const RenderStats& stats() const;
+
+  /// Frees GL objects; call while the context is still current. Safe to call twice.
+  void shutdown();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fc

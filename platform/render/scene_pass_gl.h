@@ -1,0 +1,60 @@
+#pragma once
+// The 3D part of a frame: an optional directional shadow map, then opaque shapes (one
+// instanced draw per kind) and transparent shapes back to front. Backend-only: include from
+// *_gl.cpp files.
+#include <array>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include "platform/render/draw_list.h"
+#include "platform/render/draw_order.h"
+#include "platform/render/renderer.h"
+
+namespace fc {
+
+class ScenePass {
+ public:
+  bool init(const RendererOptions& options, std::string* error);
+  /// Draws `list`'s shapes into `fbo` (already cleared) within `viewport`.
+  void render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, RenderStats& stats);
+  void shutdown();
+
+ private:
+  struct KindMesh {
+    GLuint vao = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLsizei indexCount = 0;
+  };
+
+  void uploadInstances(const DrawList& list);
+  void pointInstances(ShapeKind kind, uint32_t firstInstance);
+  void drawRun(const DrawRun& run, uint32_t count, RenderStats& stats);
+  bool fitShadow(const DrawList& list, glm::mat4& lightViewProj, float& texelWorld) const;
+  void renderShadowMap(const glm::mat4& lightViewProj, RenderStats& stats);
+
+  std::array<KindMesh, kShapeKindCount> meshes_{};
+  GLuint instanceBuffer_ = 0;
+  size_t instanceCapacity_ = 0;
+  GLuint litProgram_ = 0;
+  GLuint depthProgram_ = 0;
+  GLuint shadowFbo_ = 0;
+  GLuint shadowTexture_ = 0;
+  int shadowSize_ = 0;
+  bool shadows_ = false;
+  DrawPlan plan_;
+  std::vector<float> staging_;
+
+  struct LitUniforms {
+    GLint viewProj, shadowMatrix, capsule, normalOffset, toLight, lightColor, ambient, toCamera,
+        shadowMap, shadowOn, shadowTexel;
+  } lit_{};
+  struct DepthUniforms {
+    GLint viewProj, capsule;
+  } depth_{};
+};
+
+}  // namespace fc

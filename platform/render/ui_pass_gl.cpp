@@ -1,0 +1,297 @@
+#include "platform/render/ui_pass_gl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/gl_util_gl.h"
+
+namespace fc {
+namespace {
+
+// Per-instance record, 6 x vec4: rect (centre, size), params (rotation radians, corner
+// radius, fill amount, fill method), colour, uv rect, style (mode, margin, shadow blur, -),
+// second colour (text outline).
+constexpr int kInstanceFloats = 24;
+constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
+
+enum Mode { kRect = 0, kPanel = 1, kSprite = 2, kText = 3 };
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iRect;
+layout(location = 2) in vec4 iParams;
+layout(location = 3) in vec4 iColor;
+layout(location = 4) in vec4 iUv;
+layout(location = 5) in vec4 iStyle;
+layout(location = 6) in vec4 iColor2;
+
+uniform vec2 uCanvas;
+
+out vec2 vLocal;
+out vec2 vUv;
+flat out vec2 vSize;
+flat out vec4 vParams;
+flat out vec4 vColor;
+flat out vec4 vStyle;
+flat out vec4 vColor2;
+
+void main() {
+  vec2 size = iRect.zw;
+  // Grown by the style margin so soft edges and panel shadows have room to fade out.
+  vec2 local = aCorner * (size + 2.0 * iStyle.y);
+  vLocal = local;
+  vUv = mix(iUv.xy, iUv.zw, local / max(size, vec2(1e-4)) + 0.5);
+  vSize = size;
+  vParams = iParams;
+  vColor = iColor;
+  vStyle = iStyle;
+  vColor2 = iColor2;
+  float c = cos(iParams.x);
+  float s = sin(iParams.x);
+  vec2 p = iRect.xy + vec2(c * local.x - s * local.y, s * local.x + c * local.y);
+  gl_Position = vec4(p / uCanvas * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vLocal;
+in vec2 vUv;
+flat in vec2 vSize;
+flat in vec4 vParams;
+flat in vec4 vColor;
+flat in vec4 vStyle;
+flat in vec4 vColor2;
+
+uniform sampler2D uAtlas;
+uniform sampler2D uText;
+
+layout(location = 0) out vec4 oColor;
+
+const float kTau = 6.28318531;
+
+float roundBox(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + r;
+  return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - r;
+}
+
+float fillMask(vec2 p, vec2 size, float amount, float method) {
+  if (method < 0.5 || amount >= 1.0) return 1.0;
+  if (amount <= 0.0) return 0.0;
+  vec2 h = 0.5 * size;
+  if (method < 1.5) return clamp(amount * size.x - h.x - p.x + 0.5, 0.0, 1.0);
+  if (method < 2.5) return clamp(amount * size.y - h.y - p.y + 0.5, 0.0, 1.0);
+  float a = atan(p.x, p.y);  // clockwise from 12 o'clock
+  if (a < 0.0) a += kTau;
+  return clamp((amount * kTau - a) * length(p) + 0.5, 0.0, 1.0);
+}
+
+// Coverage of a distance-encoded edge, one screen pixel wide at any scale.
+float edge(float v, float w) {
+  return clamp((v - 0.5) / max(w, 1e-5) + 0.5, 0.0, 1.0);
+}
+
+void main() {
+  // Sampled and differentiated unconditionally: derivatives need uniform control flow.
+  vec4 atlas = texture(uAtlas, vUv);
+  vec3 aw = fwidth(atlas.rgb);
+  vec2 glyph = texture(uText, vUv).rg;
+
+  int mode = int(vStyle.x + 0.5);
+  vec2 h = 0.5 * vSize;
+  float r = min(vParams.y, min(h.x, h.y));
+  float fill = fillMask(vLocal, vSize, vParams.z, vParams.w);
+  vec4 result;
+  if (mode == 0) {
+    float a = clamp(0.5 - roundBox(vLocal, h, r), 0.0, 1.0) * vColor.a * fill;
+    result = vec4(vColor.rgb * a, a);
+  } else if (mode == 1) {
+    float d = roundBox(vLocal, h, r);
+    float body = clamp(0.5 - d, 0.0, 1.0);
+    float rimWidth = clamp(min(vSize.x, vSize.y) * 0.02, 1.5, 6.0);
+    float rim = clamp(d + rimWidth + 0.5, 0.0, 1.0);
+    float gradient = 1.0 + 0.08 * clamp(vLocal.y / max(h.y, 1.0), -1.0, 1.0);
+    vec3 rgb = mix(vColor.rgb * gradient, vColor.rgb * 0.72, rim * 0.8);
+    float a = body * vColor.a;
+    float blur = vStyle.z;
+    float ds = roundBox(vLocal - vec2(0.0, -0.45 * blur), h, r);
+    float shadow = (1.0 - smoothstep(-0.5 * blur, blur, ds)) * 0.3 * vColor.a;
+    result = (vec4(rgb * a, a) + vec4(0.0, 0.0, 0.0, shadow) * (1.0 - a)) * fill;
+  } else if (mode == 2) {
+    float a = edge(atlas.r, aw.r) * vColor.a * fill;
+    vec3 rgb = vColor.rgb * mix(1.0, 0.76, edge(atlas.g, aw.g));
+    rgb = mix(rgb, vec3(1.0), 0.55 * edge(atlas.b, aw.b));
+    result = vec4(rgb * a, a);
+  } else {
+    float fa = glyph.r * vColor.a;
+    float oa = glyph.g * vColor2.a * (1.0 - fa);
+    result = vec4(vColor.rgb * fa + vColor2.rgb * oa, fa + oa);
+  }
+  oColor = result;
+}
+)";
+
+}  // namespace
+
+bool UiPass::init(std::string* error) {
+  program_ = gl::buildProgram("ui", kUiVertex, kUiFragment, error);
+  if (!program_) return false;
+  canvasUniform_ = gl::uniform(program_, "uCanvas");
+  glUseProgram(program_);
+  glUniform1i(gl::uniform(program_, "uAtlas"), 0);
+  glUniform1i(gl::uniform(program_, "uText"), 1);
+  glUseProgram(0);
+
+  atlas_ = buildSpriteAtlas(128);
+  glGenTextures(1, &atlasTexture_);
+  glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.width(), atlas_.height(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, atlas_.rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &cornerBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glGenBuffers(1, &instanceBuffer_);
+  for (GLuint a = 1; a <= 6; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribDivisor(a, 1);
+  }
+  pointInstances(0);
+  glBindVertexArray(0);
+  return true;
+}
+
+void UiPass::pointInstances(uint32_t firstInstance) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const size_t base = static_cast<size_t>(firstInstance) * kInstanceStride;
+  for (GLuint a = 1; a <= 6; ++a) {
+    glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<void*>(base + (a - 1) * 4 * sizeof(float)));
+  }
+}
+
+void UiPass::appendQuad(const UiQuad& q) {
+  if (q.size.x <= 0.0f || q.size.y <= 0.0f || q.color.a <= 0.0f) return;
+  Mode mode = kSprite;
+  float margin = 1.0f;  // room for the half-pixel antialiased fringe
+  float blur = 0.0f;
+  glm::vec4 uv(0.0f, 0.0f, 1.0f, 1.0f);
+  if (q.sprite == SpriteKind::Solid) {
+    mode = kRect;
+  } else if (q.sprite == SpriteKind::RoundedPanel) {
+    mode = kPanel;
+    blur = std::clamp(std::min(q.size.x, q.size.y) * 0.08f, 2.0f, 14.0f);
+    margin = blur * 1.5f + 1.0f;
+  } else {
+    uv = atlas_.cellUv(q.sprite);
+  }
+  const float values[kInstanceFloats] = {
+      q.center.x, q.center.y, q.size.x, q.size.y,
+      glm::radians(q.rotationDegrees), std::max(q.cornerRadius, 0.0f),
+      glm::clamp(q.fillAmount, 0.0f, 1.0f), static_cast<float>(q.fill),
+      q.color.r, q.color.g, q.color.b, q.color.a,
+      uv.x, uv.y, uv.z, uv.w,
+      static_cast<float>(mode), margin, blur, 0.0f,
+      0.0f, 0.0f, 0.0f, 0.0f};
+  staging_.insert(staging_.end(), values, values + kInstanceFloats);
+}
+
+GLuint UiPass::appendText(const UiText& t, TextCache& texts) {
+  const TextCache::Image* image = texts.get(t);
+  if (!image) return 0;
+  const float w = static_cast<float>(image->width);
+  const float h = static_cast<float>(image->height);
+  const float pad = static_cast<float>(image->padding);
+  float left = t.position.x - 0.5f * w;
+  if (t.align == TextAlign::Left) left = t.position.x - 0.5f * t.boxSize.x - pad;
+  if (t.align == TextAlign::Right) left = t.position.x + 0.5f * t.boxSize.x - w + pad;
+  // Whole-pixel placement keeps glyphs exactly as rasterised instead of resampled.
+  left = std::round(left);
+  const float bottom = std::round(t.position.y - 0.5f * h);
+  const float values[kInstanceFloats] = {
+      left + 0.5f * w, bottom + 0.5f * h, w, h,
+      0.0f, 0.0f, 1.0f, 0.0f,
+      t.color.r, t.color.g, t.color.b, t.color.a,
+      0.0f, 0.0f, 1.0f, 1.0f,
+      static_cast<float>(kText), 0.0f, 0.0f, 0.0f,
+      t.outlineColor.r, t.outlineColor.g, t.outlineColor.b, t.outlineColor.a};
+  staging_.insert(staging_.end(), values, values + kInstanceFloats);
+  return image->texture;
+}
+
+void UiPass::render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
+                    RenderStats& stats) {
+  staging_.clear();
+  runs_.clear();
+  for (const UiItem& item : items) {
+    const auto before = static_cast<uint32_t>(staging_.size() / kInstanceFloats);
+    if (const auto* quad = std::get_if<UiQuad>(&item)) {
+      appendQuad(*quad);
+      if (staging_.size() / kInstanceFloats == before) continue;
+      if (runs_.empty() || runs_.back().textTexture != 0) runs_.push_back({before, 0, 0});
+      ++runs_.back().count;
+      ++stats.uiQuads;
+    } else {
+      const GLuint texture = appendText(std::get<UiText>(item), texts);
+      if (!texture) continue;
+      runs_.push_back({before, 1, texture});
+      ++stats.texts;
+    }
+  }
+  if (runs_.empty()) return;
+
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  const size_t bytes = staging_.size() * sizeof(float);
+  if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
+               GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), staging_.data());
+
+  glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(program_);
+  glUniform2f(canvasUniform_, static_cast<float>(viewport.z), static_cast<float>(viewport.w));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+  glBindVertexArray(vao_);
+  for (const Run& run : runs_) {
+    if (run.textTexture) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, run.textTexture);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    pointInstances(run.first);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.count));
+    ++stats.drawCalls;
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void UiPass::shutdown() {
+  if (program_) glDeleteProgram(program_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (cornerBuffer_) glDeleteBuffers(1, &cornerBuffer_);
+  if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+  if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
+  program_ = vao_ = cornerBuffer_ = instanceBuffer_ = atlasTexture_ = 0;
+  instanceCapacity_ = 0;
+}
+
+}  // namespace fc

@@ -1,0 +1,49 @@
+#pragma once
+// The UI part of a frame: quads and texts in list order over the scene, premultiplied-alpha
+// blended. Consecutive quads share one instanced draw; each text is one draw of its cached
+// image. Backend-only: include from *_gl.cpp files.
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include "platform/render/draw_list.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_atlas.h"
+#include "platform/render/text_cache_gl.h"
+
+namespace fc {
+
+class UiPass {
+ public:
+  bool init(std::string* error);
+  /// Draws into the bound framebuffer; canvas pixels are `viewport` pixels.
+  void render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
+              RenderStats& stats);
+  void shutdown();
+
+ private:
+  struct Run {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    GLuint textTexture = 0;  ///< 0 for a run of quads
+  };
+
+  void appendQuad(const UiQuad& quad);
+  GLuint appendText(const UiText& text, TextCache& texts);  ///< 0 when nothing to draw
+  void pointInstances(uint32_t firstInstance);
+
+  SpriteAtlas atlas_;
+  GLuint program_ = 0;
+  GLuint vao_ = 0;
+  GLuint cornerBuffer_ = 0;
+  GLuint instanceBuffer_ = 0;
+  size_t instanceCapacity_ = 0;
+  GLuint atlasTexture_ = 0;
+  GLint canvasUniform_ = -1;
+  std::vector<float> staging_;
+  std::vector<Run> runs_;
+};
+
+}  // namespace fc

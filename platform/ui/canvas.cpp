@@ -1,0 +1,76 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/type_registry.h"
+#include "platform/ui/ui_system.h"
+
+namespace fc {
+namespace {
+
+const glm::vec2 kDefaultReference{1080.0f, 1920.0f};
+
+void layoutChildren(SceneObject& o) {
+  for (int i = 0; i < o.childCount(); ++i) {
+    SceneObject& child = *o.child(i);
+    if (!child.activeInHierarchy()) continue;
+    if (RectTransform* rt = child.getComponent<RectTransform>()) rt->relayout();
+    layoutChildren(child);
+  }
+}
+
+}  // namespace
+
+FC_REGISTER_COMPONENT(Canvas) { Canvas::describe(type); }
+
+void Canvas::describe(TypeBuilder<Canvas>& type) {
+  type.field("referenceResolution", &Canvas::referenceResolution_)
+      .field("matchWidthOrHeight", &Canvas::match_)
+      .field("sortOrder", &Canvas::sortOrder_);
+}
+
+glm::vec2 Canvas::reference() const {
+  const glm::vec2 r = referenceResolution_;
+  if (!(r.x > 0 && r.y > 0 && std::isfinite(r.x) && std::isfinite(r.y))) return kDefaultReference;
+  return r;
+}
+
+float Canvas::scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match) {
+  if (!(screen.x > 0 && screen.y > 0) || !(reference.x > 0 && reference.y > 0)) return 1.0f;
+  const float m = std::isfinite(match) ? std::clamp(match, 0.0f, 1.0f) : 0.5f;
+  const float logWidth = std::log2(screen.x / reference.x);
+  const float logHeight = std::log2(screen.y / reference.y);
+  return std::exp2(logWidth + (logHeight - logWidth) * m);
+}
+
+float Canvas::scaleFactor() const { return scaleFactorFor(engine().input.screenSize(), reference(), match_); }
+
+glm::vec2 Canvas::size() const { return engine().input.screenSize() / scaleFactor(); }
+
+UiRect Canvas::rect(bool atReference) const {
+  const glm::vec2 s = atReference ? reference() : size();
+  return {-s * 0.5f, s};
+}
+
+void Canvas::layout() {
+  const glm::vec2 screen = engine().input.screenSize();
+  const float scale = scaleFactor();
+  SceneObject& o = object();
+  o.setPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
+  o.setRotation(glm::quat(1, 0, 0, 0));
+  o.setLocalScale({scale, scale, 1.0f});
+  layoutChildren(o);
+}
+
+void Canvas::onEnable() {
+  UiSystem::of(engine()).addCanvas(this);
+  layout();
+}
+
+void Canvas::onDisable() {
+  if (UiSystem* ui = engine().findSystem<UiSystem>()) ui->removeCanvas(this);
+}
+
+}  // namespace fc

@@ -1,0 +1,60 @@
+#pragma once
+// Canvas: the root of a screen-space user interface.
+//
+// Widgets are laid out in reference units for a reference resolution (1080 × 1920 by default)
+// and scaled to the actual screen by one factor that blends the width and height ratios
+// logarithmically: scale = 2^lerp(log2(w / refW), log2(h / refH), match). match 0 follows the
+// width, 1 the height, 0.5 (default) the geometric mean. Each layout pass puts the canvas
+// object at the screen centre (w/2, h/2, 0) in pixels with scale (scale, scale, 1), so world
+// positions of widgets are screen pixels (origin bottom-left, y up) and local positions of its
+// children are reference units. Canvases with a higher sortOrder draw on top and are hit first.
+// Limits: put canvases on root objects (the pose is written as the object's world pose); no
+// nested canvases, no world-space canvases.
+#include <glm/glm.hpp>
+
+#include "platform/core/component.h"
+#include "platform/ui/rect_transform.h"
+
+namespace fc {
+
+template <class T>
+class TypeBuilder;
+
+class Canvas : public Component {
+ public:
+  glm::vec2 referenceResolution() const { return referenceResolution_; }
+  /// Non-positive or non-finite sizes fall back to 1080 × 1920 when used.
+  void setReferenceResolution(glm::vec2 size) { referenceResolution_ = size; }
+  /// 0 = match width .. 1 = match height (clamped when used).
+  float matchWidthOrHeight() const { return match_; }
+  void setMatchWidthOrHeight(float match) { match_ = match; }
+  int sortOrder() const { return sortOrder_; }
+  void setSortOrder(int order) { sortOrder_ = order; }
+
+  /// Screen pixels per reference unit for the current screen size.
+  float scaleFactor() const;
+  /// The same for any screen size in pixels.
+  static float scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match);
+  /// The screen in reference units (screen size / scale factor).
+  glm::vec2 size() const;
+  /// The canvas rectangle in its local units, centred on its origin; `reference` gives it at
+  /// the reference resolution.
+  UiRect rect(bool reference = false) const;
+
+  /// Places the canvas object on the screen, then lays out every active widget under it.
+  void layout();
+
+  void onEnable() override;
+  void onDisable() override;
+
+  static void describe(TypeBuilder<Canvas>& type);
+
+ private:
+  glm::vec2 reference() const;
+
+  glm::vec2 referenceResolution_{1080.0f, 1920.0f};
+  float match_ = 0.5f;
+  int sortOrder_ = 0;
+};
+
+}  // namespace fc

@@ -1,0 +1,232 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "platform/core/scene_object.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/pointer_handler.h"
+#include "platform/ui/rect_transform.h"
+
+namespace fc {
+namespace {
+
+enum class PointerCall { Enter, Exit, Down, Up, Click };
+
+std::vector<PointerHandler*> handlersOf(const SceneObject& o) {
+  std::vector<PointerHandler*> out;
+  for (auto& c : o.components())
+    if (c->isActiveAndEnabled())
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get())) out.push_back(h);
+  return out;
+}
+
+bool hasHandler(const SceneObject& o) {
+  for (auto& c : o.components())
+    if (c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return true;
+  return false;
+}
+
+bool acceptsPress(const SceneObject& o) {
+  const Button* b = o.getComponent<Button>();
+  return !(b && b->isActiveAndEnabled() && !b->interactable());
+}
+
+bool isInteractive(const SceneObject& o) {
+  for (auto& c : o.components()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (dynamic_cast<const Button*>(c.get())) return true;
+    if (auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget()) return true;
+  }
+  return false;
+}
+
+SceneObject* hitIn(SceneObject& o, glm::vec2 p) {
+  if (!o.activeInHierarchy()) return nullptr;
+  for (int i = o.childCount() - 1; i >= 0; --i)
+    if (SceneObject* hit = hitIn(*o.child(i), p)) return hit;
+  if (isInteractive(o))
+    if (const RectTransform* rt = o.getComponent<RectTransform>(); rt && rt->containsScreenPoint(p)) return &o;
+  return nullptr;
+}
+
+void deliver(SceneObject* target, PointerCall call, const PointerEvent& e) {
+  if (!target) return;
+  // Collected first: a handler may add components; each is re-checked because an earlier
+  // one may have disabled it or deactivated the object.
+  for (PointerHandler* h : handlersOf(*target)) {
+    if (!dynamic_cast<Component*>(h)->isActiveAndEnabled()) continue;
+    switch (call) {
+      case PointerCall::Enter: h->onPointerEnter(e); break;
+      case PointerCall::Exit: h->onPointerExit(e); break;
+      case PointerCall::Down: h->onPointerDown(e); break;
+      case PointerCall::Up: h->onPointerUp(e); break;
+      case PointerCall::Click: h->onPointerClick(e); break;
+    }
+  }
+}
+
+}  // namespace
+
+UiSystem& UiSystem::of(Engine& engine) {
+  UiSystem& ui = engine.system<UiSystem>();
+  ui.attach(engine);
+  return ui;
+}
+
+void UiSystem::attach(Engine& engine) {
+  if (engine_) return;
+  engine_ = &engine;
+  engine.input.setWidgetHitTest([this](glm::vec2 p) { return hitTest(p) != nullptr; });
+}
+
+UiSystem::~UiSystem() {
+  if (engine_) engine_->input.setWidgetHitTest(nullptr);
+}
+
+void UiSystem::addCanvas(Canvas* canvas) {
+  Handle<Canvas> h(canvas);
+  if (std::find(canvases_.begin(), canvases_.end(), h) == canvases_.end()) canvases_.push_back(h);
+}
+
+void UiSystem::removeCanvas(Canvas* canvas) {
+  Handle<Canvas> h(canvas);
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                 [&](const Handle<Canvas>& c) { return c == h || !c; }),
+                  canvases_.end());
+}
+
+std::vector<Canvas*> UiSystem::canvasesInDrawOrder() const {
+  std::vector<Canvas*> out;
+  for (const Handle<Canvas>& h : canvases_)
+    if (Canvas* c = h.get(); c && c->isActiveAndEnabled()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder() < b->sortOrder(); });
+  return out;
+}
+
+void UiSystem::step(Engine& engine) {
+  attach(engine);
+  layout();
+  processPointer(engine);
+}
+
+void UiSystem::layout() {
+  for (Canvas* c : canvasesInDrawOrder()) c->layout();
+}
+
+SceneObject* UiSystem::hitTest(glm::vec2 screen) const {
+  const std::vector<Canvas*> canvases = canvasesInDrawOrder();
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+    if (SceneObject* hit = hitIn((*it)->object(), screen)) return hit;
+  return nullptr;
+}
+
+SceneObject* UiSystem::targetAt(glm::vec2 screen) const {
+  for (SceneObject* o = hitTest(screen); o; o = o->parent()) {
+    if (hasHandler(*o)) return o;
+    if (o->getComponent<Canvas>()) break;
+  }
+  return nullptr;
+}
+
+void UiSystem::hover(PointerState& s, SceneObject* target, glm::vec2 position) {
+  if (s.hovered.get() == target) return;
+  const glm::vec2 press = s.pressed ? s.pressPosition : position;
+  if (SceneObject* old = s.hovered.get()) deliver(old, PointerCall::Exit, {s.id, position, press});
+  s.hovered = ObjectRef(target);
+  deliver(target, PointerCall::Enter, {s.id, position, press});
+}
+
+void UiSystem::press(PointerState& s, SceneObject* target, glm::vec2 position) {
+  s.pressPosition = position;
+  s.downDelivered = false;
+  s.pressed = (target && acceptsPress(*target)) ? ObjectRef(target) : ObjectRef();
+  if (SceneObject* p = s.pressed.get()) {
+    s.downDelivered = true;
+    deliver(p, PointerCall::Down, {s.id, position, position});
+  }
+}
+
+void UiSystem::release(PointerState& s, SceneObject* target, glm::vec2 position) {
+  SceneObject* p = s.pressed.get();
+  const PointerEvent e{s.id, position, s.pressPosition};
+  const bool delivered = s.downDelivered;
+  s.pressed.reset();
+  s.downDelivered = false;
+  if (!p || !delivered) return;
+  // Up always balances a delivered down; the click needs the button to still take presses.
+  deliver(p, PointerCall::Up, e);
+  if (p == target && p->activeInHierarchy() && acceptsPress(*p)) deliver(p, PointerCall::Click, e);
+}
+
+void UiSystem::leave(PointerState& s, glm::vec2 position) {
+  if (SceneObject* old = s.hovered.get()) deliver(old, PointerCall::Exit, {s.id, position, position});
+  s.hovered.reset();
+}
+
+void UiSystem::processPointer(Engine& engine) {
+  const Input& input = engine.input;
+  if (input.touchCount() > 0) {
+    // A touch screen drives the primary pointer too; the mouse stops hovering until it moves.
+    leave(mouse_, lastPointerPosition_);
+    mouseTracked_ = false;
+    processTouches(input);
+    lastPointerPosition_ = input.pointerPosition();
+    return;
+  }
+  for (PointerState& s : fingers_) {  // fingers lost without an end phase
+    release(s, nullptr, s.pressPosition);
+    leave(s, s.pressPosition);
+  }
+  fingers_.clear();
+  processMouse(input);
+}
+
+void UiSystem::processMouse(const Input& input) {
+  const glm::vec2 pos = input.pointerPosition();
+  if (input.pointerDown() || pos != lastPointerPosition_) mouseTracked_ = true;
+  lastPointerPosition_ = pos;
+  SceneObject* target = mouseTracked_ ? targetAt(pos) : nullptr;
+  hover(mouse_, target, pos);
+  // Handlers may destroy or deactivate; re-resolve through the handle before each step.
+  if (input.pointerDown()) press(mouse_, mouse_.hovered.get(), pos);
+  if (input.pointerUp()) release(mouse_, mouse_.hovered.get(), pos);
+}
+
+void UiSystem::processTouches(const Input& input) {
+  std::vector<PointerState> next;
+  std::vector<int> seen;
+  for (int i = 0; i < input.touchCount(); ++i) {
+    const Touch& t = input.touch(i);
+    seen.push_back(t.fingerId);
+    auto known = std::find_if(fingers_.begin(), fingers_.end(), [&](const PointerState& f) { return f.id == t.fingerId; });
+    PointerState s;
+    s.id = t.fingerId;
+    if (known != fingers_.end()) {
+      s = *known;
+    } else if (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary || t.phase == TouchPhase::Canceled) {
+      continue;  // began before the UI was listening: not ours
+    }
+    const bool canceled = t.phase == TouchPhase::Canceled;
+    SceneObject* target = canceled ? nullptr : targetAt(t.position);
+    hover(s, target, t.position);
+    // A finger that went down and up between two frames arrives as Ended: still a tap.
+    if (t.phase == TouchPhase::Began || (known == fingers_.end() && t.phase == TouchPhase::Ended))
+      press(s, s.hovered.get(), t.position);
+    if (t.phase == TouchPhase::Ended || canceled) {
+      release(s, s.hovered.get(), t.position);
+      leave(s, t.position);
+      continue;
+    }
+    next.push_back(s);
+  }
+  for (PointerState& f : fingers_)  // dropped by the input layer without an end phase
+    if (std::find(seen.begin(), seen.end(), f.id) == seen.end()) {
+      release(f, nullptr, f.pressPosition);
+      leave(f, f.pressPosition);
+    }
+  fingers_ = std::move(next);
+}
+
+}  // namespace fc

@@ -1,0 +1,79 @@
+#pragma once
+// UiSystem: lays out the canvases and turns the pointer into widget events each frame.
+//
+// Runs in the engine's input phase, after the input snapshot and before any onStart/onFrame,
+// so components see this frame's clicks already delivered. Each step it
+//   1. lays out every active canvas (screen placement, anchor shifts), then
+//   2. hit-tests the mouse and every touch against the interactive widgets and delivers
+//      enter / exit / down / up / click to PointerHandlers (see pointer_handler.h).
+// Interactive widgets are active objects with an enabled Button or an enabled Image with
+// raycastTarget; the topmost one under a point wins: canvases by sortOrder (higher first,
+// later-enabled first on ties), then later siblings before earlier ones, children before
+// their parent. It also installs Input's widget hit test, so input.isPointerOverWidget()
+// is true over any interactive widget (a disabled button included: it still blocks).
+// The mouse only hovers once it has moved or pressed since the last touch, so a lifted finger
+// leaves no phantom hover. Created by the first Canvas that is enabled.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/core/handle.h"
+
+namespace fc {
+
+class Canvas;
+
+class UiSystem : public FrameSystem {
+ public:
+  static constexpr FramePhase kPhase = FramePhase::Input;
+
+  /// The engine's UI system, created and hooked into the engine's input on first use.
+  static UiSystem& of(Engine& engine);
+
+  UiSystem() = default;
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  void step(Engine& engine) override;
+  /// Step 1 alone.
+  void layout();
+  /// Step 2 alone, for a front end that needs to run it at another point of the frame.
+  void processPointer(Engine& engine);
+
+  /// The topmost interactive widget at a screen point, or nullptr.
+  SceneObject* hitTest(glm::vec2 screen) const;
+  /// Active, enabled canvases from bottom to top.
+  std::vector<Canvas*> canvasesInDrawOrder() const;
+
+  void addCanvas(Canvas* canvas);
+  void removeCanvas(Canvas* canvas);
+
+ private:
+  struct PointerState {
+    int id = -1;
+    ObjectRef hovered;
+    ObjectRef pressed;
+    bool downDelivered = false;
+    glm::vec2 pressPosition{0.0f};
+  };
+
+  void attach(Engine& engine);
+  SceneObject* targetAt(glm::vec2 screen) const;
+  void hover(PointerState& state, SceneObject* target, glm::vec2 position);
+  void press(PointerState& state, SceneObject* target, glm::vec2 position);
+  void release(PointerState& state, SceneObject* target, glm::vec2 position);
+  void leave(PointerState& state, glm::vec2 position);
+  void processTouches(const Input& input);
+  void processMouse(const Input& input);
+
+  Engine* engine_ = nullptr;
+  std::vector<Handle<Canvas>> canvases_;  // enable order
+  PointerState mouse_;
+  bool mouseTracked_ = false;
+  glm::vec2 lastPointerPosition_{0.0f};
+  std::vector<PointerState> fingers_;
+};
+
+}  // namespace fc

@@ -1,0 +1,48 @@
+#include "services/analytics_manager.h"
+
+#include <string>
+
+#include "game/level/all_worker_controller.h"
+#include "platform/analytics/analytics_sdk.h"
+#include "platform/core/log.h"
+
+namespace fc {
+namespace {
+
+void plain(const char* name) { analytics::logEvent(name, std::nullopt, std::nullopt); }
+
+// An upgrade event carries the level the purchase reached, read from the level manager now.
+void upgrade(const char* name, int AllWorkerController::*level) {
+  const AllWorkerController* c = AllWorkerController::Instance;
+  if (!c) {
+    log::warn(std::string("analytics: \"") + name + "\" not sent; expected an AllWorkerController in the scene");
+    return;
+  }
+  analytics::logEvent(name, static_cast<float>(c->*level), std::nullopt);
+}
+
+}  // namespace
+
+void AnalyticsManager::InitalizeAnalytics() {
+  if (analytics::isInitialized()) analytics::activateApp();
+  else analytics::initialize([] { analytics::activateApp(); });
+}
+
+void AnalyticsManager::LogGame_startEvent(int levelStrength, int levelSpeed, int levelSquad) {
+  analytics::logEvent("game_start", std::nullopt,
+                      analytics::Parameters{{"levelStrength", levelStrength},
+                                            {"levelSpeed", levelSpeed},
+                                            {"levelSquad", levelSquad}});
+}
+
+void AnalyticsManager::LogRewarded_Upgrade_Squad() { upgrade("squad", &AllWorkerController::levelWorker); }
+void AnalyticsManager::LogRewarded_Upgrade_Strength() { upgrade("strength", &AllWorkerController::levelStreng); }
+void AnalyticsManager::LogRewarded_Upgrade_Speed() { upgrade("speed", &AllWorkerController::levelSpeed); }
+void AnalyticsManager::LogRewarded_Received_Money() { plain("reward_received_money"); }
+void AnalyticsManager::LogRewarded_Squad() { plain("reward_squad"); }
+void AnalyticsManager::LogRewarded_Double_Speed() { plain("reward_double_speed"); }
+void AnalyticsManager::LogRewarded_Money_offlinex2() { plain("money_offlinex2"); }
+void AnalyticsManager::LogLevel_achievedEvent() { plain("level_achieved"); }
+void AnalyticsManager::LogUnlocked_unitEvent() { plain("unlocked_unit"); }
+
+}  // namespace fc

@@ -1,0 +1,97 @@
+// The game window under Xvfb: a screenshot shows the scene and a label where the camera and
+// canvas put them, and a real mouse click (xdotool) reaches a button's click action.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+#include <stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool haveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string runShell(const std::string& cmd, int& status) {
+  std::string out;
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  std::array<char, 512> buf{};
+  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
+  int st = pclose(p);
+  status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+const char* kScene = R"({
+  "objects": [
+    {"name": "Camera", "position": [0, 0, 20], "rotation": [0, 180, 0],
+     "components": [{"type": "Camera", "orthographicSize": 6, "isMain": true, "clearColor": "#202020"}]},
+    {"name": "Box", "components": [{"type": "ShapeVisual", "kind": "Box", "size": [2, 2, 2], "color": "#ff2020", "emissive": 1}]},
+    {"name": "Log", "components": [{"type": "DemoButtonLog"}]},
+    {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Label", "components": [
+        {"type": "RectTransform", "sizeDelta": [1000, 200], "anchoredPosition": [0, 600]},
+        {"type": "Text", "text": "HELLO", "fontSize": 150, "bold": true, "color": "#ffffff"}]},
+      {"name": "Button", "components": [
+        {"type": "RectTransform", "sizeDelta": [500, 200], "anchoredPosition": [0, -500]},
+        {"type": "Image", "sprite": "RoundedPanel", "color": "#2060ff", "cornerRadius": 30},
+        {"type": "Button", "onClick": [{"target": "/Log", "call": "Pressed"}]}]}
+    ]}
+  ]
+})";
+
+TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
+  if (!haveTool("xvfb-run") || !haveTool("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
+  fs::path dir = fs::temp_directory_path() / ("fc_desktop_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "content" / "scenes");
+  std::ofstream(dir / "content" / "build.json") << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}]})";
+  std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
+  fs::path shot = dir / "shot.png";
+
+  // The window is 540 x 1170; the button's centre sits 500 reference units below the middle,
+  // which the canvas scales by sqrt(540/1080 * 1170/1920).
+  const double scale = std::sqrt(540.0 / 1080.0 * 1170.0 / 1920.0);
+  const int clickX = 270, clickY = static_cast<int>(585 + 500 * scale);
+  std::string script = std::string(FIRECREW_BINARY) + " --content " + (dir / "content").string() + " --data-dir " +
+                       (dir / "data").string() + " --screenshot " + shot.string() +
+                       " --at 4 & pid=$!; wid=$(xdotool search --sync --onlyvisible --name '^firecrew$' | head -1); "
+                       "sleep 1; xdotool mousemove --window $wid " + std::to_string(clickX) + " " +
+                       std::to_string(clickY) + " click 1; wait $pid";
+  fs::path scriptFile = dir / "click.sh";
+  std::ofstream(scriptFile) << script << "\n";
+  int status = -1;
+  std::string out = runShell("xvfb-run -a -s '-screen 0 1280x1400x24' sh " + scriptFile.string(), status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("demo: button pressed 1"), std::string::npos) << out;
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 4);
+  ASSERT_NE(px, nullptr) << "no screenshot: " << out;
+  auto at = [&](int x, int y) { return px + 4 * (static_cast<size_t>(y) * w + x); };  // y from the top
+  ASSERT_EQ(w, 540);
+  ASSERT_EQ(h, 1170);
+  // The box at the world origin is in the middle of the screen, red.
+  unsigned char* mid = at(w / 2, h / 2);
+  EXPECT_GT(mid[0], 180);
+  EXPECT_LT(mid[1], 90);
+  // The background far from everything is the camera's clear colour.
+  unsigned char* corner = at(10, h / 2);
+  EXPECT_NEAR(corner[0], 0x20, 12);
+  // The label's text leaves white pixels in its box above the middle.
+  int white = 0;
+  const int labelY = static_cast<int>(585 - 600 * scale);
+  for (int y = labelY - 40; y < labelY + 40; ++y)
+    for (int x = 100; x < 440; ++x)
+      if (at(x, y)[0] > 230 && at(x, y)[1] > 230 && at(x, y)[2] > 230) ++white;
+  EXPECT_GT(white, 500);
+  stbi_image_free(px);
+  fs::remove_all(dir);
+}
+
+}  // namespace
