@@ -29,9 +29,9 @@ inline constexpr int kShapeKindCount = 6;
 
 struct ShapeInstance {
   ShapeKind kind = ShapeKind::Box;
-  glm::mat4 model{1.0f};          ///< unit shape -> world
-  glm::vec4 color{1.0f};          ///< straight rgba 0..1; alpha < 1 draws as transparent
-  float emissive = 0.0f;          ///< 0 = fully lit .. 1 = unlit glow (flames, lamps)
+  glm::mat4 model{1.0f};  ///< unit shape -> world
+  glm::vec4 color{1.0f};  ///< straight rgba 0..1; alpha < 1 draws as transparent
+  float emissive = 0.0f;  ///< 0 = fully lit .. 1 = unlit glow (flames, lamps)
 };
 
 /// Camera and lighting. The light defaults suit a camera in front of the scene on -z looking
@@ -39,20 +39,23 @@ struct ShapeInstance {
 struct Camera3D {
   glm::mat4 view{1.0f};
   glm::mat4 projection{1.0f};
-  glm::vec3 lightDirection{0.4f, -0.85f, 0.8f};  ///< direction the light travels (world; any length)
-  glm::vec3 lightColor{0.78f, 0.74f, 0.68f};     ///< direct light, 0..1 per channel
-  glm::vec3 ambient{0.55f, 0.57f, 0.64f};        ///< average fill light; sky side a bit brighter
-  glm::vec4 clearColor{0.55f, 0.78f, 0.95f, 1.0f};  ///< fills the game viewport behind the scene
+  /// Direction the light travels, world space, any length.
+  glm::vec3 lightDirection{0.4f, -0.85f, 0.8f};
+  glm::vec3 lightColor{0.78f, 0.74f, 0.68f};  ///< direct light, 0..1 per channel
+  glm::vec3 ambient{0.55f, 0.57f, 0.64f};     ///< average fill light; sky side a bit brighter
+  glm::vec4 clearColor{0.55f, 0.78f, 0.95f, 1.0f};  ///< fills the viewport behind the scene
 };
 
 /// Procedural UI sprites. Solid and RoundedPanel are rectangles with `cornerRadius`; the
 /// others are icons fitted into the quad (keep the quad square for undistorted icons).
 /// Coin, Star and Heart carry their own shading; the rest are flat, tinted by `color`.
 /// Arrow points up; Play points right.
+// clang-format off
 enum class SpriteKind : uint8_t {
   Solid, RoundedPanel, Circle, Ring, Coin, Star, Heart, Bolt, Arrow, Plus, Gear, Speaker,
   Music, Person, Dumbbell, Boot, Clock, Play, Cross, Check
 };
+// clang-format on
 inline constexpr int kSpriteKindCount = 20;
 
 /// How `fillAmount` crops a quad. Horizontal grows from the left edge, Vertical from the
@@ -61,13 +64,13 @@ inline constexpr int kSpriteKindCount = 20;
 enum class FillMethod : uint8_t { None, Horizontal, Vertical, Radial360 };
 
 struct UiQuad {
-  glm::vec2 center{0.0f};          ///< canvas pixels
-  glm::vec2 size{0.0f};            ///< canvas pixels, full width/height
-  float rotationDegrees = 0.0f;    ///< counter-clockwise about center
-  glm::vec4 color{1.0f};           ///< straight rgba tint
+  glm::vec2 center{0.0f};        ///< canvas pixels
+  glm::vec2 size{0.0f};          ///< canvas pixels, full width/height
+  float rotationDegrees = 0.0f;  ///< counter-clockwise about center
+  glm::vec4 color{1.0f};         ///< straight rgba tint
   SpriteKind sprite = SpriteKind::Solid;
-  float cornerRadius = 0.0f;       ///< pixels; Solid/RoundedPanel only, clamped to half size
-  float fillAmount = 1.0f;         ///< 0..1
+  float cornerRadius = 0.0f;  ///< pixels; Solid/RoundedPanel only, clamped to half size
+  float fillAmount = 1.0f;    ///< 0..1
   FillMethod fill = FillMethod::None;
 };
 
@@ -77,14 +80,14 @@ enum class TextAlign : uint8_t { Left, Center, Right };
 /// stacked and centred vertically as a block, each line aligned horizontally per `align`.
 /// Text wider than the box is not wrapped or shrunk; it overflows evenly per alignment.
 struct UiText {
-  std::string text;                ///< UTF-8, may contain '\n'
-  glm::vec2 position{0.0f};        ///< box centre, canvas pixels
-  glm::vec2 boxSize{0.0f};         ///< canvas pixels
-  float fontSize = 24.0f;          ///< pixels (em height), 4..256
-  glm::vec4 color{1.0f};           ///< straight rgba
+  std::string text;          ///< UTF-8, may contain '\n'
+  glm::vec2 position{0.0f};  ///< box centre, canvas pixels
+  glm::vec2 boxSize{0.0f};   ///< canvas pixels
+  float fontSize = 24.0f;    ///< pixels (em height), 4..256
+  glm::vec4 color{1.0f};     ///< straight rgba
   TextAlign align = TextAlign::Center;
   bool bold = false;
-  float outline = 0.0f;            ///< outline thickness in pixels, 0 = none (0..8)
+  float outline = 0.0f;  ///< outline thickness in pixels, 0 = none (0..8)
   glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 

@@ -32,7 +32,8 @@ void planShapeDraws(const std::vector<ShapeInstance>& shapes, const glm::mat4& v
     casterAt[k] = opaque;
     glowAt[k] = opaque + castersPerKind[k];
     if (perKind[k] > 0) {
-      plan.runs.push_back({static_cast<ShapeKind>(k), opaque, perKind[k], castersPerKind[k], false});
+      plan.runs.push_back(
+          {static_cast<ShapeKind>(k), opaque, perKind[k], castersPerKind[k], false});
     }
     opaque += perKind[k];
   }

@@ -17,8 +17,8 @@ GLuint compile(GLenum type, const char* name, const char* body, std::string* err
   glGetShaderInfoLog(shader, length, nullptr, log.data());
   if (error) {
     *error = std::string("shader '") + name + "' (" +
-             (type == GL_VERTEX_SHADER ? "vertex" : "fragment") + ") did not compile: " +
-             log.c_str();
+             (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+             ") did not compile: " + log.c_str();
   }
   glDeleteShader(shader);
   return 0;
@@ -57,12 +57,18 @@ GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(pr
 
 const char* framebufferStatusName(GLenum status) {
   switch (status) {
-    case GL_FRAMEBUFFER_COMPLETE: return "complete";
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "incomplete attachment";
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "missing attachment";
-    case GL_FRAMEBUFFER_UNSUPPORTED: return "unsupported format combination";
-    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "mismatched sample counts";
-    default: return "unknown status";
+    case GL_FRAMEBUFFER_COMPLETE:
+      return "complete";
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+      return "incomplete attachment";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+      return "missing attachment";
+    case GL_FRAMEBUFFER_UNSUPPORTED:
+      return "unsupported format combination";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+      return "mismatched sample counts";
+    default:
+      return "unknown status";
   }
 }
 

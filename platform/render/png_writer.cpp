@@ -23,8 +23,8 @@ bool fail(std::string message, std::string* error) {
 bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h,
               std::string* error) {
   if (w <= 0 || h <= 0) {
-    return fail("png '" + path + "': image size " + std::to_string(w) + "x" +
-                    std::to_string(h) + " is empty, expected positive width and height",
+    return fail("png '" + path + "': image size " + std::to_string(w) + "x" + std::to_string(h) +
+                    " is empty, expected positive width and height",
                 error);
   }
   const size_t stride = static_cast<size_t>(w) * 4;
@@ -48,8 +48,8 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
-    return fail("png '" + path + "': could not replace the file with the new image: " +
-                    std::strerror(errno),
+    return fail("png '" + path +
+                    "': could not replace the file with the new image: " + std::strerror(errno),
                 error);
   }
   return true;

@@ -21,19 +21,19 @@ namespace fc {
 struct RendererOptions {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-  int msaaSamples = 4;           ///< 0 or 1 = off; clamped to what the driver offers
-  bool shadows = true;           ///< directional shadow map from the scene's light
-  int shadowMapSize = 2048;      ///< texels per side, 256..4096
-  bool offscreen = false;        ///< keep frames in the internal image only (tests, benches)
+  int msaaSamples = 4;       ///< 0 or 1 = off; clamped to what the driver offers
+  bool shadows = true;       ///< directional shadow map from the scene's light
+  int shadowMapSize = 2048;  ///< texels per side, 256..4096
+  bool offscreen = false;    ///< keep frames in the internal image only (tests, benches)
   glm::vec4 letterboxColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 struct RenderStats {
-  int drawCalls = 0;      ///< GL draw calls issued by the last draw()
-  int shapes = 0;         ///< shapes drawn (invisible ones excluded)
+  int drawCalls = 0;  ///< GL draw calls issued by the last draw()
+  int shapes = 0;     ///< shapes drawn (invisible ones excluded)
   int uiQuads = 0;
   int texts = 0;
-  int cachedTexts = 0;    ///< text images currently held
+  int cachedTexts = 0;  ///< text images currently held
 };
 
 class Renderer {

@@ -29,6 +29,7 @@ struct Renderer::Impl {
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint composeFbo = 0, composeColor = 0;
   glm::ivec2 size{0, 0};
+  glm::ivec2 failedSize{-1, -1};  // last size the driver refused; not retried every frame
   bool haveFrame = false;
 
   bool resize(glm::ivec2 want);
@@ -71,7 +72,8 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
 
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  r.samples = options.msaaSamples > 1 ? std::min(options.msaaSamples, static_cast<int>(maxSamples)) : 0;
+  r.samples =
+      options.msaaSamples > 1 ? std::min(options.msaaSamples, static_cast<int>(maxSamples)) : 0;
   if (r.samples < 2) r.samples = 0;
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -82,6 +84,7 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
 
 bool Renderer::Impl::resize(glm::ivec2 want) {
   if (want == size && sceneFbo) return true;
+  if (want == failedSize) return false;
   freeTargets();
   size = want;
   glGenRenderbuffers(1, &sceneColor);
@@ -107,8 +110,9 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     log::warn("renderer: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
               " frame buffers are " + gl::framebufferStatusName(status) +
-              ", expected a size the driver supports; nothing drawn");
+              ", expected a size the driver supports; nothing drawn at this size");
     freeTargets();
+    failedSize = want;
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #include "platform/render/scene_collector.h"
 
 #include "platform/camera/camera.h"
+#include "platform/render/figure_visual.h"
 #include "platform/render/shape_visual.h"
 #include "platform/ui/ui_draw_collector.h"
 
@@ -19,6 +20,10 @@ void collectDrawList(Engine& engine, DrawList& list) {
   engine.forEachObject([&](SceneObject& o) {
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components()) {
+      if (auto* f = dynamic_cast<FigureVisual*>(c.get())) {
+        if (f->enabled()) f->appendShapes(list.shapes);
+        continue;
+      }
       auto* v = dynamic_cast<ShapeVisual*>(c.get());
       if (!v || !v->enabled() || v->color.a <= 0) continue;
       list.shapes.push_back({v->kind, v->modelMatrix(), v->color, v->emissive});

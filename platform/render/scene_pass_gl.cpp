@@ -114,7 +114,8 @@ void main() {
   vec3 diffuse = uLightColor * (ndl * lit);
   float rim = pow(1.0 - max(dot(n, uToCamera), 0.0), 3.0) * 0.22;
   vec3 base = vColor.rgb;
-  vec3 shaded = base * (ambient + diffuse) + rim * (uAmbient + 0.4 * uLightColor) * (0.5 + 0.5 * lit);
+  vec3 rimLight = rim * (uAmbient + 0.4 * uLightColor) * (0.5 + 0.5 * lit);
+  vec3 shaded = base * (ambient + diffuse) + rimLight;
   oColor = vec4(mix(shaded, base, vEmissive), vColor.a);
 }
 )";
@@ -266,15 +267,14 @@ void ScenePass::drawRun(const DrawRun& run, uint32_t count, RenderStats& stats) 
   ++stats.drawCalls;
 }
 
-bool ScenePass::fitShadow(const DrawList& list, glm::mat4& lightViewProj,
-                          float& texelWorld) const {
+bool ScenePass::fitShadow(const DrawList& list, glm::mat4& lightViewProj, float& texelWorld) const {
   if (plan_.opaqueCount == 0) return false;
   glm::vec3 lo(1e30f), hi(-1e30f);
   for (uint32_t i = 0; i < plan_.opaqueCount; ++i) {
     const glm::mat4& m = list.shapes[plan_.order[i]].model;
     const glm::vec3 c(m[3]);
-    const glm::vec3 e = 0.5f * (glm::abs(glm::vec3(m[0])) + glm::abs(glm::vec3(m[1])) +
-                                glm::abs(glm::vec3(m[2])));
+    const glm::vec3 e =
+        0.5f * (glm::abs(glm::vec3(m[0])) + glm::abs(glm::vec3(m[1])) + glm::abs(glm::vec3(m[2])));
     lo = glm::min(lo, c - e);
     hi = glm::max(hi, c + e);
   }
@@ -303,7 +303,8 @@ bool ScenePass::fitShadow(const DrawList& list, glm::mat4& lightViewProj,
   // screen and long into it, and a rotated map would spread texels over both.
   const glm::vec3 camRight(list.camera.view[0][0], list.camera.view[1][0], list.camera.view[2][0]);
   glm::vec3 up = glm::cross(camRight, dir);
-  if (glm::length(up) < 1e-3f) up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  if (glm::length(up) < 1e-3f)
+    up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   const glm::mat4 view = glm::lookAt(center - dir * radius * 2.0f, center, glm::normalize(up));
   glm::vec3 lsLo(1e30f), lsHi(-1e30f);
   for (int corner = 0; corner < 8; ++corner) {
@@ -353,8 +354,7 @@ void ScenePass::renderShadowMap(const glm::mat4& lightViewProj, RenderStats& sta
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void ScenePass::render(const DrawList& list, GLuint fbo, glm::ivec4 viewport,
-                       RenderStats& stats) {
+void ScenePass::render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, RenderStats& stats) {
   planShapeDraws(list.shapes, list.camera.view, plan_);
   stats.shapes = static_cast<int>(plan_.order.size());
   if (plan_.order.empty()) return;

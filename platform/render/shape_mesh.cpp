@@ -30,8 +30,8 @@ void revolve(ShapeMesh& mesh, const std::vector<ProfilePoint>& strip, int segmen
       const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
       const float c = std::cos(a);
       const float s = std::sin(a);
-      mesh.vertices.push_back({{p.radius * c, p.y, p.radius * s}, {n.x * c, n.y, n.x * s},
-                               p.capSign});
+      mesh.vertices.push_back(
+          {{p.radius * c, p.y, p.radius * s}, {n.x * c, n.y, n.x * s}, p.capSign});
     }
   }
   for (size_t row = 0; row + 1 < strip.size(); ++row) {
@@ -39,8 +39,8 @@ void revolve(ShapeMesh& mesh, const std::vector<ProfilePoint>& strip, int segmen
       const auto lo = static_cast<uint16_t>(base + row * ring + i);
       const auto hi = static_cast<uint16_t>(lo + ring);
       mesh.indices.insert(mesh.indices.end(),
-                          {lo, hi, static_cast<uint16_t>(lo + 1), static_cast<uint16_t>(lo + 1),
-                           hi, static_cast<uint16_t>(hi + 1)});
+                          {lo, hi, static_cast<uint16_t>(lo + 1), static_cast<uint16_t>(lo + 1), hi,
+                           static_cast<uint16_t>(hi + 1)});
     }
   }
 }
@@ -53,8 +53,8 @@ void addQuad(ShapeMesh& mesh, glm::vec3 normal, glm::vec3 u, glm::vec3 v) {
     mesh.vertices.push_back({c + 0.5f * (k.x * u + k.y * v), normal, 0.0f});
   }
   mesh.indices.insert(mesh.indices.end(),
-                      {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2),
-                       base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
+                      {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
+                       static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3)});
 }
 
 ShapeMesh box() {
@@ -136,12 +136,18 @@ ShapeMesh capsule() {
 
 ShapeMesh buildUnitMesh(ShapeKind kind) {
   switch (kind) {
-    case ShapeKind::Box: return box();
-    case ShapeKind::Cylinder: return cylinder();
-    case ShapeKind::Sphere: return sphere();
-    case ShapeKind::Capsule: return capsule();
-    case ShapeKind::Cone: return cone();
-    case ShapeKind::Plane: return plane();
+    case ShapeKind::Box:
+      return box();
+    case ShapeKind::Cylinder:
+      return cylinder();
+    case ShapeKind::Sphere:
+      return sphere();
+    case ShapeKind::Capsule:
+      return capsule();
+    case ShapeKind::Cone:
+      return cone();
+    case ShapeKind::Plane:
+      return plane();
   }
   return box();
 }

@@ -112,8 +112,13 @@ float gear(vec2 p) {
 }
 
 float speaker(vec2 p) {
-  const float body = polygon(p, {{-0.78f, -0.26f}, {-0.42f, -0.26f}, {0.0f, -0.66f},
-                                 {0.0f, 0.66f}, {-0.42f, 0.26f}, {-0.78f, 0.26f}}) - 0.05f;
+  const float body = polygon(p, {{-0.78f, -0.26f},
+                                 {-0.42f, -0.26f},
+                                 {0.0f, -0.66f},
+                                 {0.0f, 0.66f},
+                                 {-0.42f, 0.26f},
+                                 {-0.78f, 0.26f}}) -
+                     0.05f;
   const vec2 c(0.02f, 0.0f);
   const float wave1 = arcRight(p - c, 0.8f, 0.38f, 0.07f);
   const float wave2 = arcRight(p - c, 0.85f, 0.68f, 0.07f);
@@ -125,8 +130,7 @@ float music(vec2 p) {
   const float head2 = ellipse(p, vec2(0.44f, -0.42f), vec2(0.25f, 0.18f), 0.35f);
   const float stem1 = roundBox(p - vec2(-0.215f, 0.02f), vec2(0.055f, 0.58f), 0.02f);
   const float stem2 = roundBox(p - vec2(0.645f, 0.16f), vec2(0.055f, 0.58f), 0.02f);
-  const float beam = polygon(p, {{-0.27f, 0.42f}, {0.70f, 0.57f}, {0.70f, 0.80f},
-                                 {-0.27f, 0.65f}});
+  const float beam = polygon(p, {{-0.27f, 0.42f}, {0.70f, 0.57f}, {0.70f, 0.80f}, {-0.27f, 0.65f}});
   return std::min({head1, head2, stem1, stem2, beam});
 }
 
@@ -154,8 +158,8 @@ float smoothUnion(float a, float b, float k) {
 float boot(vec2 p) {
   const float shaft =
       roundBox(p - vec2(-0.2f, 0.12f), vec2(0.32f, 0.72f), glm::vec4(0.06f, 0.0f, 0.06f, 0.0f));
-  const float foot = roundBox(p - vec2(0.1f, -0.6f), vec2(0.66f, 0.24f),
-                              glm::vec4(0.24f, 0.06f, 0.0f, 0.06f));
+  const float foot =
+      roundBox(p - vec2(0.1f, -0.6f), vec2(0.66f, 0.24f), glm::vec4(0.24f, 0.06f, 0.0f, 0.06f));
   const float shape = smoothUnion(shaft, foot, 0.3f);
   const float soleCut = std::abs(p.y + 0.7f) - 0.04f;
   const float cuff = std::abs(p.y - 0.6f) - 0.04f;
@@ -178,9 +182,12 @@ struct Layers {
 Layers evaluate(SpriteKind sprite, vec2 p) {
   switch (sprite) {
     case SpriteKind::Solid:
-    case SpriteKind::RoundedPanel: return {kFar};
-    case SpriteKind::Circle: return {circle(p, 0.9f)};
-    case SpriteKind::Ring: return {std::abs(circle(p, 0.78f)) - 0.12f};
+    case SpriteKind::RoundedPanel:
+      return {kFar};
+    case SpriteKind::Circle:
+      return {circle(p, 0.9f)};
+    case SpriteKind::Ring:
+      return {std::abs(circle(p, 0.78f)) - 0.12f};
     case SpriteKind::Coin: {
       const float glint = std::max(std::abs(circle(p, 0.8f)) - 0.035f,
                                    glm::dot(p, glm::normalize(vec2(1.0f, -1.0f))) + 0.25f);
@@ -198,20 +205,40 @@ Layers evaluate(SpriteKind sprite, vec2 p) {
               ellipse(p, vec2(-0.4f, 0.38f), vec2(0.16f, 0.09f), 0.75f)};
     }
     case SpriteKind::Bolt:
-      return {polygon(p, {{0.22f, 0.92f}, {-0.56f, -0.1f}, {-0.06f, -0.1f}, {-0.24f, -0.92f},
-                          {0.56f, 0.14f}, {0.06f, 0.14f}}) - 0.03f};
+      return {polygon(p, {{0.22f, 0.92f},
+                          {-0.56f, -0.1f},
+                          {-0.06f, -0.1f},
+                          {-0.24f, -0.92f},
+                          {0.56f, 0.14f},
+                          {0.06f, 0.14f}}) -
+              0.03f};
     case SpriteKind::Arrow:
-      return {polygon(p, {{0.0f, 0.84f}, {0.7f, 0.12f}, {0.26f, 0.12f}, {0.26f, -0.8f},
-                          {-0.26f, -0.8f}, {-0.26f, 0.12f}, {-0.7f, 0.12f}}) - 0.06f};
-    case SpriteKind::Plus: return {plus(p, 0.8f, 0.2f)};
-    case SpriteKind::Cross: return {plus(rotate(p, kPi / 4), 0.78f, 0.18f)};
-    case SpriteKind::Gear: return {gear(p)};
-    case SpriteKind::Speaker: return {speaker(p)};
-    case SpriteKind::Music: return {music(p)};
-    case SpriteKind::Person: return {person(p)};
-    case SpriteKind::Dumbbell: return {dumbbell(p)};
-    case SpriteKind::Boot: return {boot(p)};
-    case SpriteKind::Clock: return {clock(p)};
+      return {polygon(p, {{0.0f, 0.84f},
+                          {0.7f, 0.12f},
+                          {0.26f, 0.12f},
+                          {0.26f, -0.8f},
+                          {-0.26f, -0.8f},
+                          {-0.26f, 0.12f},
+                          {-0.7f, 0.12f}}) -
+              0.06f};
+    case SpriteKind::Plus:
+      return {plus(p, 0.8f, 0.2f)};
+    case SpriteKind::Cross:
+      return {plus(rotate(p, kPi / 4), 0.78f, 0.18f)};
+    case SpriteKind::Gear:
+      return {gear(p)};
+    case SpriteKind::Speaker:
+      return {speaker(p)};
+    case SpriteKind::Music:
+      return {music(p)};
+    case SpriteKind::Person:
+      return {person(p)};
+    case SpriteKind::Dumbbell:
+      return {dumbbell(p)};
+    case SpriteKind::Boot:
+      return {boot(p)};
+    case SpriteKind::Clock:
+      return {clock(p)};
     case SpriteKind::Play:
       return {polygon(p, {{-0.42f, 0.68f}, {0.72f, 0.0f}, {-0.42f, -0.68f}}) - 0.1f};
     case SpriteKind::Check: {

@@ -20,7 +20,7 @@
 namespace fc {
 
 struct SpriteAtlas {
-  int cellSize = 0;           ///< pixels per square cell
+  int cellSize = 0;  ///< pixels per square cell
   int columns = 0;
   int rows = 0;
   float spreadPixels = 0.0f;  ///< distance range encoded on each side of an edge

@@ -90,8 +90,8 @@ bool TextCache::init(const std::string& regularPath, const std::string& boldPath
 }
 
 TTF_Font* TextCache::font(int pixels, bool bold, int outline) {
-  const uint32_t key = static_cast<uint32_t>(pixels) << 8 | static_cast<uint32_t>(outline) << 1 |
-                       (bold ? 1u : 0u);
+  const uint32_t key =
+      static_cast<uint32_t>(pixels) << 8 | static_cast<uint32_t>(outline) << 1 | (bold ? 1u : 0u);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
   // Tweened font sizes could open a font per frame; start over rather than grow forever.
   if (fonts_.size() >= kMaxFonts) closeFonts();
@@ -182,22 +182,23 @@ const TextCache::Image* TextCache::get(const UiText& text) {
                   " px (" + TTF_GetError() + "); expected UTF-8 text under 4096 px");
         warnedRaster_ = true;
       }
-      return nullptr;
+      image = Image{};  // kept as a miss so the same text is not rasterised every frame
     }
     it = images_.emplace(std::move(key), image).first;
   }
   it->second.lastUsed = frame_;
-  return &it->second;
+  return it->second.texture ? &it->second : nullptr;
 }
 
 void TextCache::endFrame() {
   ++frame_;
   if (frame_ % 30 != 0 && images_.size() < kMaxImages) return;
-  const uint64_t keepAfter =
-      images_.size() >= kMaxImages ? frame_ - 1 : (frame_ > kEvictAfterFrames ? frame_ - kEvictAfterFrames : 0);
+  const uint64_t keepAfter = images_.size() >= kMaxImages
+                                 ? frame_ - 1
+                                 : (frame_ > kEvictAfterFrames ? frame_ - kEvictAfterFrames : 0);
   for (auto it = images_.begin(); it != images_.end();) {
     if (it->second.lastUsed < keepAfter) {
-      glDeleteTextures(1, &it->second.texture);
+      if (it->second.texture) glDeleteTextures(1, &it->second.texture);
       it = images_.erase(it);
     } else {
       ++it;
@@ -211,7 +212,9 @@ void TextCache::closeFonts() {
 }
 
 void TextCache::shutdown() {
-  for (auto& [key, image] : images_) glDeleteTextures(1, &image.texture);
+  for (auto& [key, image] : images_) {
+    if (image.texture) glDeleteTextures(1, &image.texture);
+  }
   images_.clear();
   closeFonts();
   available_ = false;

@@ -22,16 +22,17 @@ class TextCache {
  public:
   struct Image {
     GLuint texture = 0;
-    int width = 0;     ///< texels
+    int width = 0;  ///< texels
     int height = 0;
-    int padding = 0;   ///< outline texels around the glyph block on every side
+    int padding = 0;  ///< outline texels around the glyph block on every side
     uint64_t lastUsed = 0;
   };
 
   /// Opens the fonts; false (with one warning) when the regular font is unusable. A missing
   /// bold font falls back to the regular one.
   bool init(const std::string& regularPath, const std::string& boldPath);
-  /// The image for `text`, rasterising it on first use; null for empty text or no font.
+  /// The image for `text`, rasterising it on first use; null for text without ink (empty,
+  /// blank, unrenderable) or no font.
   const Image* get(const UiText& text);
   /// Ages entries and frees the ones not drawn recently.
   void endFrame();

@@ -8,11 +8,8 @@
 namespace fc {
 namespace {
 
-// Per-instance record, 6 x vec4: rect (centre, size), params (rotation radians, corner
-// radius, fill amount, fill method), colour, uv rect, style (mode, margin, shadow blur, -),
-// second colour (text outline).
-constexpr int kInstanceFloats = 24;
-constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
+constexpr GLsizei kInstanceStride = sizeof(UiPass::Instance);
+static_assert(kInstanceStride == 24 * sizeof(float), "instances must be tightly packed vec4s");
 
 enum Mode { kRect = 0, kPanel = 1, kSprite = 2, kText = 3 };
 
@@ -195,15 +192,13 @@ void UiPass::appendQuad(const UiQuad& q) {
   } else {
     uv = atlas_.cellUv(q.sprite);
   }
-  const float values[kInstanceFloats] = {
-      q.center.x, q.center.y, q.size.x, q.size.y,
-      glm::radians(q.rotationDegrees), std::max(q.cornerRadius, 0.0f),
-      glm::clamp(q.fillAmount, 0.0f, 1.0f), static_cast<float>(q.fill),
-      q.color.r, q.color.g, q.color.b, q.color.a,
-      uv.x, uv.y, uv.z, uv.w,
-      static_cast<float>(mode), margin, blur, 0.0f,
-      0.0f, 0.0f, 0.0f, 0.0f};
-  staging_.insert(staging_.end(), values, values + kInstanceFloats);
+  staging_.push_back({{q.center, q.size},
+                      {glm::radians(q.rotationDegrees), std::max(q.cornerRadius, 0.0f),
+                       glm::clamp(q.fillAmount, 0.0f, 1.0f), static_cast<float>(q.fill)},
+                      q.color,
+                      uv,
+                      {static_cast<float>(mode), margin, blur, 0.0f},
+                      glm::vec4(0.0f)});
 }
 
 GLuint UiPass::appendText(const UiText& t, TextCache& texts) {
@@ -218,14 +213,12 @@ GLuint UiPass::appendText(const UiText& t, TextCache& texts) {
   // Whole-pixel placement keeps glyphs exactly as rasterised instead of resampled.
   left = std::round(left);
   const float bottom = std::round(t.position.y - 0.5f * h);
-  const float values[kInstanceFloats] = {
-      left + 0.5f * w, bottom + 0.5f * h, w, h,
-      0.0f, 0.0f, 1.0f, 0.0f,
-      t.color.r, t.color.g, t.color.b, t.color.a,
-      0.0f, 0.0f, 1.0f, 1.0f,
-      static_cast<float>(kText), 0.0f, 0.0f, 0.0f,
-      t.outlineColor.r, t.outlineColor.g, t.outlineColor.b, t.outlineColor.a};
-  staging_.insert(staging_.end(), values, values + kInstanceFloats);
+  staging_.push_back({{left + 0.5f * w, bottom + 0.5f * h, w, h},
+                      {0.0f, 0.0f, 1.0f, 0.0f},
+                      t.color,
+                      {0.0f, 0.0f, 1.0f, 1.0f},
+                      {static_cast<float>(kText), 0.0f, 0.0f, 0.0f},
+                      t.outlineColor});
   return image->texture;
 }
 
@@ -234,10 +227,10 @@ void UiPass::render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextC
   staging_.clear();
   runs_.clear();
   for (const UiItem& item : items) {
-    const auto before = static_cast<uint32_t>(staging_.size() / kInstanceFloats);
+    const auto before = static_cast<uint32_t>(staging_.size());
     if (const auto* quad = std::get_if<UiQuad>(&item)) {
       appendQuad(*quad);
-      if (staging_.size() / kInstanceFloats == before) continue;
+      if (staging_.size() == before) continue;
       if (runs_.empty() || runs_.back().textTexture != 0) runs_.push_back({before, 0, 0});
       ++runs_.back().count;
       ++stats.uiQuads;
@@ -251,7 +244,7 @@ void UiPass::render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextC
   if (runs_.empty()) return;
 
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  const size_t bytes = staging_.size() * sizeof(float);
+  const size_t bytes = staging_.size() * sizeof(Instance);
   if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
                GL_STREAM_DRAW);

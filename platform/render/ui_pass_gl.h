@@ -2,6 +2,7 @@
 // The UI part of a frame: quads and texts in list order over the scene, premultiplied-alpha
 // blended. Consecutive quads share one instanced draw; each text is one draw of its cached
 // image. Backend-only: include from *_gl.cpp files.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ namespace fc {
 
 class UiPass {
  public:
+  /// One quad or text as the shader reads it (attributes 1..6, one vec4 each).
+  struct Instance {
+    glm::vec4 rect;    ///< centre xy, size zw (canvas pixels)
+    glm::vec4 params;  ///< rotation (radians), corner radius, fill amount, fill method
+    glm::vec4 color;   ///< straight rgba
+    glm::vec4 uv;      ///< atlas cell {u0, v0, u1, v1}
+    glm::vec4 style;   ///< mode, margin (pixels the quad grows by), shadow blur, unused
+    glm::vec4 color2;  ///< text outline colour
+  };
+
   bool init(std::string* error);
   /// Draws into the bound framebuffer; canvas pixels are `viewport` pixels.
   void render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
@@ -42,7 +53,7 @@ class UiPass {
   size_t instanceCapacity_ = 0;
   GLuint atlasTexture_ = 0;
   GLint canvasUniform_ = -1;
-  std::vector<float> staging_;
+  std::vector<Instance> staging_;
   std::vector<Run> runs_;
 };
 

@@ -17,24 +17,24 @@ namespace fc {
 
 struct WindowOptions {
   std::string title = "firecrew";
-  int width = 540;       ///< window size in points (the drawable may be larger on high-DPI)
+  int width = 540;  ///< window size in points (the drawable may be larger on high-DPI)
   int height = 1170;
   bool resizable = true;
   bool vsync = true;
-  bool hidden = false;   ///< create unmapped (benchmarks, screenshots)
+  bool hidden = false;  ///< create unmapped (benchmarks, screenshots)
 };
 
 enum class WindowEventType : uint8_t {
-  Quit,        ///< window closed, Ctrl+Q, or the OS asked the app to end
-  Paused,      ///< minimised, hidden or sent to the background
-  Resumed,     ///< shown again after Paused
-  Resized,     ///< `size` holds the new drawable size
-  KeyDown,     ///< `key`, `repeat`
+  Quit,     ///< window closed, Ctrl+Q, or the OS asked the app to end
+  Paused,   ///< minimised, hidden or sent to the background
+  Resumed,  ///< shown again after Paused
+  Resized,  ///< `size` holds the new drawable size
+  KeyDown,  ///< `key`, `repeat`
   KeyUp,
-  MouseDown,   ///< left button, `position`
+  MouseDown,  ///< left button, `position`
   MouseUp,
-  MouseMove,   ///< `position`, `leftHeld`
-  TouchDown,   ///< `fingerId`, `position`
+  MouseMove,  ///< `position`, `leftHeld`
+  TouchDown,  ///< `fingerId`, `position`
   TouchMove,
   TouchUp,
 };

@@ -19,17 +19,26 @@ bool fail(std::string message, std::string* error) {
 
 WindowKey translateKey(SDL_Keycode code) {
   switch (code) {
-    case SDLK_F11: return WindowKey::F11;
+    case SDLK_F11:
+      return WindowKey::F11;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return WindowKey::Back;
-    case SDLK_UP: return WindowKey::Up;
-    case SDLK_DOWN: return WindowKey::Down;
-    case SDLK_LEFT: return WindowKey::Left;
-    case SDLK_RIGHT: return WindowKey::Right;
-    case SDLK_SPACE: return WindowKey::Space;
+    case SDLK_AC_BACK:
+      return WindowKey::Back;
+    case SDLK_UP:
+      return WindowKey::Up;
+    case SDLK_DOWN:
+      return WindowKey::Down;
+    case SDLK_LEFT:
+      return WindowKey::Left;
+    case SDLK_RIGHT:
+      return WindowKey::Right;
+    case SDLK_SPACE:
+      return WindowKey::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return WindowKey::Enter;
-    default: return WindowKey::Unknown;
+    case SDLK_KP_ENTER:
+      return WindowKey::Enter;
+    default:
+      return WindowKey::Unknown;
   }
 }
 
@@ -78,8 +87,8 @@ bool Window::open(const WindowOptions& options, std::string* error) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, flags);
   if (!window_) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -97,8 +106,10 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     if (!context_) {
       const std::string second = SDL_GetError();
       close();
-      return fail("could not create an OpenGL 3.3 core context (" + first + "; without "
-                  "forward-compatible: " + second + ")",
+      return fail("could not create an OpenGL 3.3 core context (" + first +
+                      "; without "
+                      "forward-compatible: " +
+                      second + ")",
                   error);
     }
   }
@@ -151,21 +162,30 @@ void Window::pollEvents(std::vector<WindowEvent>& out) {
         e.type = WindowEventType::Quit;
         out.push_back(e);
         break;
-      case SDL_APP_WILLENTERBACKGROUND: pause(true); break;
-      case SDL_APP_DIDENTERFOREGROUND: pause(false); break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        pause(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        pause(false);
+        break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_HIDDEN: pause(true); break;
+          case SDL_WINDOWEVENT_HIDDEN:
+            pause(true);
+            break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
-          case SDL_WINDOWEVENT_MAXIMIZED: pause(false); break;
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            pause(false);
+            break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             e.type = WindowEventType::Resized;
             e.size = drawableSize();
             out.push_back(e);
             break;
-          default: break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -186,8 +206,8 @@ void Window::pollEvents(std::vector<WindowEvent>& out) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
-        e.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::MouseDown
-                                                : WindowEventType::MouseUp;
+        e.type =
+            ev.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::MouseDown : WindowEventType::MouseUp;
         e.position = toDrawable(ev.button.x, ev.button.y);
         e.leftHeld = ev.type == SDL_MOUSEBUTTONDOWN;
         out.push_back(e);
@@ -202,9 +222,9 @@ void Window::pollEvents(std::vector<WindowEvent>& out) {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        e.type = ev.type == SDL_FINGERDOWN   ? WindowEventType::TouchDown
-                 : ev.type == SDL_FINGERUP   ? WindowEventType::TouchUp
-                                             : WindowEventType::TouchMove;
+        e.type = ev.type == SDL_FINGERDOWN ? WindowEventType::TouchDown
+                 : ev.type == SDL_FINGERUP ? WindowEventType::TouchUp
+                                           : WindowEventType::TouchMove;
         e.fingerId = static_cast<int64_t>(ev.tfinger.fingerId);
         const glm::vec2 size(drawableSize());
         // Finger positions arrive normalised to the window, y down.
@@ -212,7 +232,8 @@ void Window::pollEvents(std::vector<WindowEvent>& out) {
         out.push_back(e);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

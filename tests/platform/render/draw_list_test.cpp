@@ -32,14 +32,14 @@ TEST(Letterbox, FitsLargestCentredViewportOfTheAspect) {
     glm::ivec4 expected;
   };
   const Case cases[] = {
-      {{540, 1170}, kPortraitAspect, {0, 0, 540, 1170}},       // exact fit
-      {{1080, 2340}, kPortraitAspect, {0, 0, 1080, 2340}},     // exact fit, 2x
-      {{1280, 1170}, kPortraitAspect, {370, 0, 540, 1170}},    // pillarbox on a wide window
-      {{540, 1400}, kPortraitAspect, {0, 115, 540, 1170}},     // letterbox on a tall phone
-      {{1000, 1000}, kPortraitAspect, {269, 0, 462, 1000}},    // 461.5 rounds up, bars split
-      {{1001, 500}, 2.0f, {0, 0, 1000, 500}},                  // odd leftover pixel to the right
+      {{540, 1170}, kPortraitAspect, {0, 0, 540, 1170}},     // exact fit
+      {{1080, 2340}, kPortraitAspect, {0, 0, 1080, 2340}},   // exact fit, 2x
+      {{1280, 1170}, kPortraitAspect, {370, 0, 540, 1170}},  // pillarbox on a wide window
+      {{540, 1400}, kPortraitAspect, {0, 115, 540, 1170}},   // letterbox on a tall phone
+      {{1000, 1000}, kPortraitAspect, {269, 0, 462, 1000}},  // 461.5 rounds up, bars split
+      {{1001, 500}, 2.0f, {0, 0, 1000, 500}},                // odd leftover pixel to the right
       {{100, 100}, 1.0f, {0, 0, 100, 100}},
-      {{0, 1170}, kPortraitAspect, {0, 0, 0, 0}},              // minimised
+      {{0, 1170}, kPortraitAspect, {0, 0, 0, 0}},  // minimised
       {{540, 0}, kPortraitAspect, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -56,10 +56,10 @@ TEST(Letterbox, MapsPointerPositionsIntoTheViewport) {
     bool inside;
   };
   const Case cases[] = {
-      {{370.0f, 0.0f}, {0.0f, 0.0f}, true},            // bottom-left corner is inside
-      {{909.5f, 1169.5f}, {539.5f, 1169.5f}, true},    // last pixel centre
-      {{910.0f, 10.0f}, {540.0f, 10.0f}, false},        // right edge is exclusive
-      {{369.0f, 600.0f}, {-1.0f, 600.0f}, false},       // left bar
+      {{370.0f, 0.0f}, {0.0f, 0.0f}, true},          // bottom-left corner is inside
+      {{909.5f, 1169.5f}, {539.5f, 1169.5f}, true},  // last pixel centre
+      {{910.0f, 10.0f}, {540.0f, 10.0f}, false},     // right edge is exclusive
+      {{369.0f, 600.0f}, {-1.0f, 600.0f}, false},    // left bar
       {{640.0f, -0.5f}, {270.0f, -0.5f}, false},
   };
   for (const Case& c : cases) {
@@ -101,8 +101,8 @@ class DrawOrderTest : public ::testing::Test {
 
 TEST_F(DrawOrderTest, OpaqueShapesFormOneStableRunPerKind) {
   shapes = {shapeAt(ShapeKind::Sphere, {0, 0, 0}, 1.0f), shapeAt(ShapeKind::Box, {1, 0, 0}, 1.0f),
-            shapeAt(ShapeKind::Sphere, {2, 0, 0}, 0.9995f), shapeAt(ShapeKind::Box, {3, 0, 0}, 1.0f),
-            shapeAt(ShapeKind::Plane, {4, 0, 0}, 1.0f)};
+            shapeAt(ShapeKind::Sphere, {2, 0, 0}, 0.9995f),
+            shapeAt(ShapeKind::Box, {3, 0, 0}, 1.0f), shapeAt(ShapeKind::Plane, {4, 0, 0}, 1.0f)};
   planShapeDraws(shapes, view, plan);
   EXPECT_EQ(plan.opaqueCount, 5u);
   EXPECT_EQ(plan.order, (std::vector<uint32_t>{1, 3, 0, 2, 4}));
@@ -116,12 +116,12 @@ TEST_F(DrawOrderTest, OpaqueShapesFormOneStableRunPerKind) {
 }
 
 TEST_F(DrawOrderTest, TransparentShapesFollowFarthestFirstInMergedRuns) {
-  shapes = {shapeAt(ShapeKind::Box, {0, 0, 0}, 0.5f),      // middle
-            shapeAt(ShapeKind::Box, {0, 0, 10}, 0.5f),     // farthest
-            shapeAt(ShapeKind::Sphere, {0, 0, -10}, 0.5f), // nearest
-            shapeAt(ShapeKind::Box, {0, 0, 5}, 0.3f),      // second farthest
-            shapeAt(ShapeKind::Cone, {0, 0, 0}, 1.0f),     // opaque, drawn first
-            shapeAt(ShapeKind::Box, {0, 0, 3}, 0.0f)};     // invisible, dropped
+  shapes = {shapeAt(ShapeKind::Box, {0, 0, 0}, 0.5f),       // middle
+            shapeAt(ShapeKind::Box, {0, 0, 10}, 0.5f),      // farthest
+            shapeAt(ShapeKind::Sphere, {0, 0, -10}, 0.5f),  // nearest
+            shapeAt(ShapeKind::Box, {0, 0, 5}, 0.3f),       // second farthest
+            shapeAt(ShapeKind::Cone, {0, 0, 0}, 1.0f),      // opaque, drawn first
+            shapeAt(ShapeKind::Box, {0, 0, 3}, 0.0f)};      // invisible, dropped
   planShapeDraws(shapes, view, plan);
   EXPECT_EQ(plan.opaqueCount, 1u);
   EXPECT_EQ(plan.order, (std::vector<uint32_t>{4, 1, 3, 0, 2}));
@@ -246,8 +246,8 @@ class PngWriterTest : public ::testing::Test {
 TEST_F(PngWriterTest, WritesBottomUpRowsAsATopDownImage) {
   // 2x3 image, rows bottom-up: bottom row red, middle green, top blue.
   std::vector<uint8_t> rgba;
-  for (glm::u8vec4 c : {glm::u8vec4(255, 0, 0, 255), glm::u8vec4(0, 255, 0, 255),
-                        glm::u8vec4(0, 0, 255, 128)}) {
+  for (glm::u8vec4 c :
+       {glm::u8vec4(255, 0, 0, 255), glm::u8vec4(0, 255, 0, 255), glm::u8vec4(0, 0, 255, 128)}) {
     for (int x = 0; x < 2; ++x) rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
   }
   ASSERT_TRUE(writePng(path("a.png"), rgba, 2, 3, nullptr));
@@ -256,7 +256,7 @@ TEST_F(PngWriterTest, WritesBottomUpRowsAsATopDownImage) {
   ASSERT_NE(img, nullptr);
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 3);
-  EXPECT_EQ(img[2], 255);    // first file row (top) is blue
+  EXPECT_EQ(img[2], 255);  // first file row (top) is blue
   EXPECT_EQ(img[3], 128);
   EXPECT_EQ(img[5 * 4 + 0], 255);  // last pixel (bottom right) is red
   stbi_image_free(img);
