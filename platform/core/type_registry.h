@@ -365,8 +365,10 @@ class FieldOpsFor final : public FieldOps {
   }
 };
 
+/// The argument value for an operation taking Arg (by value, so `const T&` parameters bind
+/// to a value that lives through the call).
 template <class Arg>
-Arg argumentFrom(const Json* arg) {
+std::decay_t<Arg> argumentFrom(const Json* arg) {
   using A = std::decay_t<Arg>;
   if (!arg || arg->is_null()) return A{};
   if constexpr (std::is_same_v<A, bool>) return arg->is_boolean() ? arg->get<bool>() : false;

@@ -1,0 +1,160 @@
+// SettingsPopupController: the start from stored states, the click lock, the master volume,
+// the music switch reaching the audio manager, and quitting.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/audio/audio_access.h"
+#include "platform/core/engine.h"
+#include "platform/core/type_registry.h"
+#include "platform/prefs/prefs_access.h"
+#include "platform/ui/image.h"
+#include "ui/audio_manager.h"
+#include "ui/settings_popup_controller.h"
+
+namespace fc {
+namespace {
+
+struct SettingsPopupTest : ::testing::Test {
+  SettingsPopupTest() {
+    setPrefs(&store);
+    setAudioDevice(nullptr);
+    audioDevice().stopAll();
+    audioDevice().setMasterVolume(0.3f);
+  }
+  ~SettingsPopupTest() override { setPrefs(nullptr); }
+
+  Image* image(const char* name, SceneObject* parent) { return engine.createObject(name, parent)->addComponent<Image>(); }
+  /// Builds the popup; it reads the stored states at its first start (the next frame).
+  SettingsPopupController* makePopup() {
+    SceneObject* o = engine.createObject("Settings");
+    auto p = std::make_unique<SettingsPopupController>();
+    p->btnSound = image("SoundKnob", o);
+    p->btnMusic = image("MusicKnob", o);
+    p->shapeSound = image("SoundIcon", o);
+    p->shapeMusic = image("MusicIcon", o);
+    p->shapeOn = SpriteKind::Speaker;
+    p->shapeOff = SpriteKind::Cross;
+    return static_cast<SettingsPopupController*>(o->addComponent(std::move(p)));
+  }
+  AudioManager* makeAudio() {
+    auto m = std::make_unique<AudioManager>();
+    m->sounds.push_back(
+        {"theme", std::dynamic_pointer_cast<AudioClip>(TypeRegistry::instance().provideAsset("theme")), 0.75f, 1, true, {}});
+    return static_cast<AudioManager*>(engine.createObject("Audio")->addComponent(std::move(m)));
+  }
+  static float knobX(const Handle<Image>& knob) { return knob->object().localPosition().x; }
+  void advance(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 20 + 0.5f); ++i) engine.step(0.05f);
+  }
+
+  PrefsStore store;  // in memory: starts empty
+  Engine engine;
+};
+
+TEST_F(SettingsPopupTest, StartPutsTheSwitchesIntoTheStoredStates) {
+  struct Case {
+    std::optional<int> music, sound;
+    bool musicOn, soundOn;
+    int musicStored, soundStored;
+    float volume;
+  };
+  const Case cases[] = {
+      {{}, {}, true, true, 0, 0, 1.0f},
+      {{}, 1, true, false, 0, 1, 0.0f},
+      {5, {}, false, true, 1, 0, 1.0f},  // any non-zero value reads as off and is stored as 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.musicStored << c.soundStored);
+    store.deleteAll();
+    if (c.music) store.setInt("musicState", *c.music);
+    if (c.sound) store.setInt("soundState", *c.sound);
+    audioDevice().setMasterVolume(0.3f);
+    SettingsPopupController* p = makePopup();
+    engine.step(0.05f);
+    EXPECT_EQ(p->isMusicOn, c.musicOn);
+    EXPECT_EQ(p->isSoundOn, c.soundOn);
+    EXPECT_EQ(knobX(p->btnMusic), c.musicOn ? 45.0f : -45.0f);
+    EXPECT_EQ(knobX(p->btnSound), c.soundOn ? 45.0f : -45.0f);
+    EXPECT_EQ(p->shapeMusic->sprite(), c.musicOn ? SpriteKind::Speaker : SpriteKind::Cross);
+    EXPECT_EQ(p->shapeSound->sprite(), c.soundOn ? SpriteKind::Speaker : SpriteKind::Cross);
+    EXPECT_EQ(audioDevice().masterVolume(), c.volume);
+    EXPECT_EQ(store.getInt("musicState", -1), c.musicStored);
+    EXPECT_EQ(store.getInt("soundState", -1), c.soundStored);
+    EXPECT_TRUE(p->canInteractMusic && p->canInteractSound);
+    engine.destroy(&p->object());
+    engine.step(0.05f);
+  }
+}
+
+TEST_F(SettingsPopupTest, ClickLocksItsOwnSwitchUntilTheKnobHasSlid) {
+  SettingsPopupController* p = makePopup();
+  engine.step(0.05f);
+  p->soundInteract();
+  advance(0.1f);
+  p->soundInteract();  // ignored: still sliding
+  EXPECT_FALSE(p->isSoundOn);
+  EXPECT_EQ(store.getInt("soundState", -1), 1);
+  EXPECT_EQ(audioDevice().masterVolume(), 0.0f);
+
+  p->musicInteract();  // the other switch is free
+  EXPECT_FALSE(p->isMusicOn);
+  EXPECT_EQ(store.getInt("musicState", -1), 1);
+
+  advance(0.2f);
+  EXPECT_EQ(knobX(p->btnSound), -45.0f);
+  EXPECT_TRUE(p->canInteractSound);
+  p->soundInteract();
+  EXPECT_TRUE(p->isSoundOn);
+  EXPECT_EQ(audioDevice().masterVolume(), 1.0f);
+  advance(0.3f);
+  EXPECT_EQ(knobX(p->btnSound), 45.0f);
+}
+
+TEST_F(SettingsPopupTest, MusicSwitchMutesAndUnmutesTheAudioManager) {
+  AudioManager* audio = makeAudio();
+  AudioPlayer* theme = audio->sounds[0].source.get();
+  store.setInt("musicState", 1);
+  SettingsPopupController* p = makePopup();
+  engine.step(0.05f);
+  EXPECT_TRUE(audio->isMute) << "a stored off mutes the game from the start";
+  audio->Play("theme");  // the level's start-up request
+  EXPECT_FALSE(theme->isPlaying());
+
+  p->musicInteract();
+  EXPECT_FALSE(audio->isMute);
+  EXPECT_TRUE(theme->isPlaying());
+  const VoiceId playing = theme->voice();
+  advance(0.3f);
+
+  p->musicInteract();
+  EXPECT_TRUE(audio->isMute);
+  EXPECT_FALSE(theme->isPlaying());
+  EXPECT_EQ(audioDevice().masterVolume(), 1.0f) << "music leaves the master volume alone";
+
+  // Music already on and playing: applying "on" again must not restart it.
+  advance(0.3f);
+  p->musicInteract();
+  const VoiceId restarted = theme->voice();
+  p->musicInteract(true, 0);
+  EXPECT_EQ(theme->voice(), restarted);
+  EXPECT_NE(restarted, playing);
+}
+
+TEST_F(SettingsPopupTest, QuitGameQuitsAtOnce) {
+  makePopup()->QuitGame();
+  EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST_F(SettingsPopupTest, QuitGameAfterDelayWaitsTwoSecondsOfGameTime) {
+  SettingsPopupController* p = makePopup();
+  p->startRoutine(p->QuitGameAfterDelay());
+  for (int i = 0; i < 39; ++i) engine.step(0.05f);
+  EXPECT_FALSE(engine.quitRequested());
+  engine.step(0.05f);
+  EXPECT_TRUE(engine.quitRequested());
+}
+
+}  // namespace
+}  // namespace fc

@@ -1,0 +1,103 @@
+#include "ui/settings_popup_controller.h"
+
+#include <string>
+
+#include "platform/audio/audio_access.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/type_registry.h"
+#include "platform/prefs/prefs_access.h"
+#include "platform/tween/tween_system.h"
+#include "platform/ui/image.h"
+#include "ui/audio_manager.h"
+
+namespace fc {
+
+FC_REGISTER_COMPONENT(SettingsPopupController) {
+  using S = SettingsPopupController;
+  type.field("posLeftRight", &S::posLeftRight)
+      .field("isMusicOn", &S::isMusicOn)
+      .field("isSoundOn", &S::isSoundOn)
+      .field("shapeOn", &S::shapeOn)
+      .field("shapeOff", &S::shapeOff)
+      .field("shapeSound", &S::shapeSound)
+      .field("shapeMusic", &S::shapeMusic)
+      .field("btnSound", &S::btnSound)
+      .field("btnMusic", &S::btnMusic)
+      .field("canInteractSound", &S::canInteractSound)
+      .field("canInteractMusic", &S::canInteractMusic)
+      .method("musicInteract", static_cast<void (S::*)()>(&S::musicInteract))
+      .method("soundInteract", static_cast<void (S::*)()>(&S::soundInteract))
+      .method("QuitGame", &S::QuitGame);
+}
+
+namespace {
+constexpr const char* kMusicKey = "musicState";
+constexpr const char* kSoundKey = "soundState";
+constexpr float kClickSlideSeconds = 0.3f;
+}  // namespace
+
+void SettingsPopupController::onStart() {
+  isMusicOn = prefs().getInt(kMusicKey, 0) == 0;
+  isSoundOn = prefs().getInt(kSoundKey, 0) == 0;
+  musicInteract(isMusicOn, 0);
+  soundInteract(isSoundOn, 0);
+}
+
+void SettingsPopupController::applySwitch(Handle<Image> knob, Handle<Image> icon, bool turnOn, float timeMove,
+                                          bool* unlock, const char* what) {
+  if (knob) {
+    Handle<SettingsPopupController> self(this);
+    tweens()
+        .moveLocalX(&knob->object(), turnOn ? posLeftRight.y : posLeftRight.x, timeMove)
+        .onComplete([self, unlock] {
+          if (self) *unlock = true;
+        });
+  } else {
+    log::warn("SettingsPopupController on '" + object().name() + "': btn" + what +
+              " is not set; expected the switch's knob Image");
+    *unlock = true;  // nothing slides, so nothing would ever unlock the switch
+  }
+  if (icon) icon->setSprite(turnOn ? shapeOn : shapeOff);
+}
+
+void SettingsPopupController::musicInteract(bool turnOn, float timeMove) {
+  applySwitch(btnMusic, shapeMusic, turnOn, timeMove, &canInteractMusic, "Music");
+  if (AudioManager* manager = AudioManager::instance.get()) {
+    // Only a change of state reaches the manager: unmuting restarts "theme", which must not
+    // happen to music that is already playing.
+    if (!turnOn && !manager->isMute) manager->Mute();
+    else if (turnOn && manager->isMute) manager->UnMute();
+  }
+  prefs().setInt(kMusicKey, turnOn ? 0 : 1);
+}
+
+void SettingsPopupController::soundInteract(bool turnOn, float timeMove) {
+  applySwitch(btnSound, shapeSound, turnOn, timeMove, &canInteractSound, "Sound");
+  audioDevice().setMasterVolume(turnOn ? 1.0f : 0.0f);
+  prefs().setInt(kSoundKey, turnOn ? 0 : 1);
+}
+
+void SettingsPopupController::musicInteract() {
+  if (!canInteractMusic) return;
+  canInteractMusic = false;
+  musicInteract(!isMusicOn, kClickSlideSeconds);
+  isMusicOn = !isMusicOn;
+}
+
+void SettingsPopupController::soundInteract() {
+  if (!canInteractSound) return;
+  canInteractSound = false;
+  soundInteract(!isSoundOn, kClickSlideSeconds);
+  isSoundOn = !isSoundOn;
+}
+
+void SettingsPopupController::QuitGame() { engine().requestQuit(); }
+
+TimedRoutine SettingsPopupController::QuitGameAfterDelay() {
+  co_await Seconds{1.0f};
+  co_await Seconds{1.0f};
+  engine().requestQuit();
+}
+
+}  // namespace fc
