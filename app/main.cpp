@@ -2,9 +2,16 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "app/app_options.h"
+#include "app/autoplay_bot.h"
+#include "app/content_check.h"
 #include "app/desktop_app.h"
+#include "framework/scene_controller.h"
+#include "platform/ads/ad_config.h"
+#include "platform/ads/ad_network.h"
+#include "platform/ads/overlay_presenter.h"
 #include "platform/analytics/analytics_sdk.h"
 #include "platform/core/engine.h"
 #include "platform/core/headless_runner.h"
@@ -51,13 +58,23 @@ int main(int argc, char** argv) {
   std::string error;
   // Every scene is read before anything runs, so a bad file stops the game before the store
   // is touched.
-  if (!fc::loadBuildList(contentDir, buildList, &error) || !fc::validateBuildList(buildList, &error)) {
+  if (!fc::loadBuildList(contentDir, buildList, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
   if (options.checkContent) {
-    std::printf("content ok: %zu scenes\n", buildList.size());
-    return 0;
+    // Reports every problem of every level, not only the first bad file.
+    int problems = fc::checkContent(buildList, std::cout);
+    if (problems == 0 && !fc::validateBuildList(buildList, &error)) {
+      std::printf("%s\n", error.c_str());
+      problems = 1;
+    }
+    if (problems == 0) std::printf("content ok: %zu scenes\n", buildList.size());
+    return problems == 0 ? 0 : 1;
+  }
+  if (!fc::validateBuildList(buildList, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
   }
 
   const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;
@@ -65,6 +82,12 @@ int main(int argc, char** argv) {
   store.open(dataDir);
   fc::setPrefs(&store);
   fc::analytics::setAnalyticsFolder(dataDir);
+
+  fc::ads::setMode(options.ads);
+  fc::ads::setSeed(options.seed);
+  fc::ads::loadUnits(contentDir + "/config/ads.json");
+  // In a window the player watches (or closes) each video; headless runs let it play out.
+  if (!options.headless) fc::ads::setPresenter(std::make_shared<fc::ads::OverlayPresenter>());
 
   std::signal(SIGTERM, onTerminate);
   std::signal(SIGINT, onTerminate);
@@ -74,8 +97,10 @@ int main(int argc, char** argv) {
     fc::Engine engine;
     engine.random.seed(options.seed);
     engine.setBuildList(std::move(buildList));
+    fc::SceneController::OnBeforeSceneLoadRuntimeMethod();
     engine.loadScene(0);
     engine.flushSceneLoads();
+    if (options.autoplay) engine.system<fc::AutoplayBot>();  // plays through the input, like a person
     status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, options, g_terminate);
   }
   fc::setPrefs(nullptr);

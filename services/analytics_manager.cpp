@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "game/level/all_worker_controller.h"
 #include "platform/analytics/analytics_sdk.h"
 #include "platform/core/log.h"
 
@@ -12,13 +11,14 @@ namespace {
 void plain(const char* name) { analytics::logEvent(name, std::nullopt, std::nullopt); }
 
 // An upgrade event carries the level the purchase reached, read from the level manager now.
-void upgrade(const char* name, int AllWorkerController::*level) {
-  const AllWorkerController* c = AllWorkerController::Instance;
-  if (!c) {
-    log::warn(std::string("analytics: \"") + name + "\" not sent; expected an AllWorkerController in the scene");
+void upgrade(const char* name, int UpgradeLevels::*level) {
+  std::optional<UpgradeLevels> levels;
+  if (AnalyticsManager::currentLevels) levels = AnalyticsManager::currentLevels();
+  if (!levels) {
+    log::warn(std::string("analytics: \"") + name + "\" not sent; expected a running level (AllWorkerController) in the scene");
     return;
   }
-  analytics::logEvent(name, static_cast<float>(c->*level), std::nullopt);
+  analytics::logEvent(name, static_cast<float>((*levels).*level), std::nullopt);
 }
 
 }  // namespace
@@ -35,9 +35,9 @@ void AnalyticsManager::LogGame_startEvent(int levelStrength, int levelSpeed, int
                                             {"levelSquad", levelSquad}});
 }
 
-void AnalyticsManager::LogRewarded_Upgrade_Squad() { upgrade("squad", &AllWorkerController::levelWorker); }
-void AnalyticsManager::LogRewarded_Upgrade_Strength() { upgrade("strength", &AllWorkerController::levelStreng); }
-void AnalyticsManager::LogRewarded_Upgrade_Speed() { upgrade("speed", &AllWorkerController::levelSpeed); }
+void AnalyticsManager::LogRewarded_Upgrade_Squad() { upgrade("squad", &UpgradeLevels::squad); }
+void AnalyticsManager::LogRewarded_Upgrade_Strength() { upgrade("strength", &UpgradeLevels::strength); }
+void AnalyticsManager::LogRewarded_Upgrade_Speed() { upgrade("speed", &UpgradeLevels::speed); }
 void AnalyticsManager::LogRewarded_Received_Money() { plain("reward_received_money"); }
 void AnalyticsManager::LogRewarded_Squad() { plain("reward_squad"); }
 void AnalyticsManager::LogRewarded_Double_Speed() { plain("reward_double_speed"); }

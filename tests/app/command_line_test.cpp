@@ -57,10 +57,12 @@ TEST_F(CommandLineTest, BadSceneFileIsRejectedBeforeTheStoreIsTouched) {
   EXPECT_FALSE(fs::exists(dir / "data"));
 }
 
-TEST_F(CommandLineTest, HeadlessRunOfTheDemoSceneEndsCleanly) {
-  Result r = run("--headless --seconds 2.5 --data-dir " + (dir / "data").string());
+TEST_F(CommandLineTest, HeadlessAutoplayRunBootsIntoTheFirstLevelAndShops) {
+  Result r = run("--headless --autoplay --seconds 40 --data-dir " + (dir / "data").string());
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("tick 2"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("level 1 loaded"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("bought "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[warn]"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "app/autoplay_bot.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/economy/all_button_script.h"
+#include "game/level/unit_converter.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+
+namespace fc {
+namespace {
+
+const char* upgradeName(Upgrade u) {
+  switch (u) {
+    case Upgrade::Squad: return "Squad";
+    case Upgrade::Strength: return "Strength";
+    case Upgrade::Speed: return "Speed";
+  }
+  return "?";
+}
+
+int levelOf(const AllWorkerController& level, Upgrade u) {
+  switch (u) {
+    case Upgrade::Squad: return level.levelWorker;
+    case Upgrade::Strength: return level.levelStreng;
+    case Upgrade::Speed: return level.levelSpeed;
+  }
+  return 0;
+}
+
+std::string money(float amount) { return UnitConverter::Convert(static_cast<double>(amount)); }
+
+// The first Button below `root` whose click calls `call` (any interactable one when empty).
+Button* findButton(SceneObject& root, const char* call) {
+  if (Button* b = root.getComponent<Button>(); b && root.activeInHierarchy()) {
+    if (!call) return b->interactable() ? b : nullptr;
+    for (const ActionBinding& a : b->onClick())
+      if (a.method() && a.method()->name == call) return b;
+  }
+  for (int i = 0; i < root.childCount(); ++i)
+    if (Button* b = findButton(*root.child(i), call)) return b;
+  return nullptr;
+}
+
+bool shown(const ObjectRef& o) { return o && o->activeInHierarchy(); }
+
+}  // namespace
+
+void AutoplayBot::say(Engine& engine, const std::string& line) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%7.1fs  ", engine.time.now);
+  if (output) {
+    output(stamp + line);
+  } else {
+    std::printf("%s%s\n", stamp, line.c_str());
+    std::fflush(stdout);
+  }
+}
+
+void AutoplayBot::step(Engine& engine) {
+  AllWorkerController* level = AllWorkerController::Instance;
+  watchLevel(engine, level);
+  AllButtonScript* hud = AllButtonScript::Instance;
+  if (!level || !hud) return;
+  watchPurchase(engine, *level);
+
+  // One press at a time: a tap is down in the next frame and up in the one after.
+  if (engine.time.now - lastPress_ < kPressInterval) return;
+  if (shown(hud->popupEarning) && pressBinding(engine, *hud->popupEarning, "GetMoneyOffline")) {
+    say(engine, "collected offline earnings of " + money(level->moneyoffline));
+    return;
+  }
+  if (shown(hud->popupNextScene) && !offerPressed_) {
+    if (Button* next = findButton(*hud->popupNextScene, nullptr); next && press(engine, *next)) {
+      offerPressed_ = true;
+      say(engine, "pressed the next-level offer");
+      return;
+    }
+  }
+  if (!pending_ && buyCheapest(engine, *hud, *level)) return;
+  if (engine.time.now - lastTap_ >= kTapInterval) tapScreen(engine);
+}
+
+void AutoplayBot::watchLevel(Engine& engine, AllWorkerController* level) {
+  if (level != levelSeen_.get()) {
+    levelSeen_ = level;
+    clearedReported_ = offerPressed_ = false;
+    pending_.reset();
+    lastPress_ = engine.time.now;  // let the level's start-up run before pressing anything
+    if (level) {
+      Scene* scene = level->object().scene();
+      say(engine, "level " + std::to_string(scene ? scene->buildIndex() : -1) + " loaded (" +
+                      (scene ? scene->name() : std::string("?")) + ")");
+    }
+  }
+  if (level && !clearedReported_ && level->t2itemcout > 0 && level->itemrobbed >= level->t2itemcout) {
+    clearedReported_ = true;
+    say(engine, "level cleared: " + std::to_string(level->itemrobbed) + " things out, balance " + money(level->moneyTotal));
+  }
+}
+
+void AutoplayBot::watchPurchase(Engine& engine, AllWorkerController& level) {
+  if (!pending_) return;
+  const int now = levelOf(level, pending_->upgrade);
+  if (now > pending_->levelBefore) {
+    say(engine, std::string("bought ") + upgradeName(pending_->upgrade) + " -> " +
+                    (pending_->upgrade == Upgrade::Squad ? std::to_string(now) + "/20" : "Lv." + std::to_string(now)) +
+                    " for $" + money(static_cast<float>(pending_->price)) + " (balance " + money(level.moneyTotal) + ")");
+    pending_.reset();
+  } else if (engine.time.now - pending_->pressedAt > 1.0) {
+    pending_.reset();  // the press did not land (something covered the button)
+  }
+}
+
+bool AutoplayBot::press(Engine& engine, Button& button) {
+  if (!button.interactable() || !button.isActiveAndEnabled()) return false;
+  RectTransform* rect = button.object().getComponent<RectTransform>();
+  UiSystem* ui = engine.findSystem<UiSystem>();
+  if (!rect || !ui) return false;
+  const glm::vec2 at = rect->worldRect().center();
+  // Whatever a finger there would touch: the button itself, or a part of it.
+  SceneObject* hit = ui->hitTest(at);
+  if (!hit || (hit != &button.object() && !hit->isChildOf(&button.object()))) return false;
+  engine.input.tap(at);
+  lastPress_ = engine.time.now;
+  return true;
+}
+
+bool AutoplayBot::pressBinding(Engine& engine, SceneObject& popup, const char* call) {
+  Button* b = findButton(popup, call);
+  return b && press(engine, *b);
+}
+
+bool AutoplayBot::buyCheapest(Engine& engine, AllButtonScript& hud, AllWorkerController& level) {
+  std::optional<Upgrade> best;
+  int bestPrice = 0;
+  for (Upgrade u : {Upgrade::Squad, Upgrade::Strength, Upgrade::Speed}) {
+    SceneObject* o = upgradeButton(hud, u);
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    std::optional<int> price = nextPrice(hud, level, u);
+    if (!b || !b->interactable() || !o->activeInHierarchy() || !price) continue;
+    if (!best || *price < bestPrice) best = u, bestPrice = *price;
+  }
+  if (!best) return false;
+  Button* b = upgradeButton(hud, *best)->getComponent<Button>();
+  if (!press(engine, *b)) return false;
+  pending_ = PendingPurchase{*best, levelOf(level, *best), bestPrice, engine.time.now};
+  return true;
+}
+
+void AutoplayBot::tapScreen(Engine& engine) {
+  const glm::vec2 screen = engine.input.screenSize();
+  UiSystem* ui = engine.findSystem<UiSystem>();
+  // The middle of the view, nudged until it is clear of widgets (a tap on a button would be
+  // a purchase, not a hurry-up).
+  for (float dy : {0.0f, 0.1f, -0.1f, 0.2f, -0.2f}) {
+    const glm::vec2 at{screen.x * 0.5f, screen.y * (0.55f + dy)};
+    if (ui && ui->hitTest(at)) continue;
+    engine.input.tap(at);
+    lastTap_ = engine.time.now;
+    return;
+  }
+  lastTap_ = engine.time.now;  // covered everywhere (a popup): try again later
+}
+
+}  // namespace fc

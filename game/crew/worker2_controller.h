@@ -1,0 +1,76 @@
+#pragma once
+// Worker2Controller: an extinguisher crew member. It works through the level manager's fire
+// targets (ListCurrentItemToFire at indexitemfire) as the regular crew works through the
+// take order: claim the next target, walk to it, spray it for a fixed 15 s while its flames
+// go out one every 14 div (n + 1) seconds (n flames, whole seconds), claim the next, and
+// when none is left walk to the exit and vanish there. It carries nothing and earns nothing
+// (its pop-ups show "100" without money), and no upgrade or boost changes its speed.
+//
+// Object layout: this component, a NavAgent, an AnimationPlayer and a trigger collider that
+// starts disabled (enabled only for the final walk, so earlier passes through the exit
+// volume do nothing); child 0 the body, child 1 the extinguisher, child 2 the spray, both
+// inactive. `process` is a progress bar whose Image is its child 0.
+//
+// Two roles, one template: the squad reward copies the same template and marks its
+// WorkerController as a helper. Such a copy, found at start, hands over: the extinguisher
+// and spray move under the body (child 1 must be free for a carried thing), this component
+// disables itself and the WorkerController (disabled in the template) takes over.
+#include <optional>
+
+#include <glm/vec3.hpp>
+
+#include "platform/anim/animation_player.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+#include "platform/nav/nav_agent.h"
+
+namespace fc {
+
+class AllWorkerController;
+
+class Worker2Controller : public Component {
+ public:
+  /// Seconds spent at each fire target.
+  static constexpr float kSpraySeconds = 15.0f;
+  /// Whole seconds shared out between a target's flames: one goes out every 14 div (n + 1).
+  static constexpr int kFlameSeconds = 14;
+  /// Agent speed above which the running-fast effects are shown at start.
+  static constexpr float kFastSpeed = 5.0f;
+
+  Handle<NavAgent> AgentWorker;      ///< own agent, fetched at creation
+  Handle<AnimationPlayer> animator;  ///< the crew member's animations
+  ObjectRef effectdaplua;            ///< template copied where a flame goes out
+  ObjectRef process;                 ///< progress bar (its Image at child 0)
+  int positemidex = 0;     ///< index in ListCurrentItemToFire of the claimed target
+  bool haveitem = false;   ///< working on (or finished with the last) target
+  bool finish = false;     ///< reached the exit at the end
+  float delaytime = 0;     ///< game time (s) at which work on the current target began
+  ObjectRef chaynhanh1, chaynhanh2;  ///< running-fast effects
+
+  /// Wait between flames, seconds, for a target with `flames` flames: 14 div (flames + 1).
+  static float FlameInterval(int flames);
+
+  /// Display-only payout: a "100" pop-up over `target`; the money total is left alone.
+  void InitMoney(SceneObject& target);
+
+  void onCreate() override;
+  void onStart() override;
+  void onFrame() override;
+  void onContact(Collider& other) override;
+
+ private:
+  TimedRoutine Invis();
+  TimedRoutine Tangtien(float time, ObjectRef fire);
+  TimedRoutine CoWaitObject(ObjectRef go);
+
+  /// True when this copy is a squad helper; it then hands over to its WorkerController.
+  bool handOverToHelper();
+  void claimNext();
+  void walkTo(const SceneObject* place);
+  void endWork(SceneObject& target);
+
+  Handle<AllWorkerController> allWorkerController_;
+  std::optional<glm::vec3> routedTo_;  // last destination handed to the agent
+};
+
+}  // namespace fc

@@ -1,0 +1,79 @@
+#pragma once
+// CannonScript: the water-cannon finale on the level manager's `cannonwater` object. A
+// firefighter with a hose walks in, aims at the building's fire groups and puts them out
+// one flame at a time while a progress bar fills; when the last group is out the HUD shows
+// the next-level offer (only in level scenes with build index 2 or less).
+//
+// The object starts inactive. Activating it runs DapLua at the component's first start
+// (the entrance: 5 units along +z in 1 s, then aim or stand by, from the level's progress).
+// The crew then calls LuaTat(0). With two or more groups, group 0 waits until group 1 is
+// shown, shrinks for 7 s while its flames go out one every 7 div n seconds (n flames, whole
+// seconds), the firefighter turns and walks 6 units along +x in 3 s, and group 1 goes the
+// same way; with a single group that group just shrinks for 7 s, with no flame steps, bar
+// or offer. Only groups 0 and 1 are ever used. The finale runs once; nothing resets it.
+//
+// Layout: `process` is a progress bar whose child 0 carries the fill Image (0..1, +0.2 per
+// flame, clamped); `effect` is the water jet, on while spraying; `effectdaplua` a template
+// copied at a group's world position for every flame that goes out (it must remove itself).
+// A group's world position is where the firefighter aims and where its shrink converges, so
+// place each group object at the centre of its flames. Times are seconds of scaled time.
+// A missing firefighter or group writes one warning and the steps that need it are skipped.
+#include <vector>
+
+#include "platform/anim/animation_player.h"
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+
+namespace fc {
+
+class CannonScript : public Component {
+ public:
+  static constexpr float kEntranceDistance = 5.0f;  ///< along +z
+  static constexpr float kEntranceSeconds = 1.0f;
+  static constexpr float kShrinkSeconds = 7.0f;     ///< a group shrinking to nothing
+  static constexpr int kFlameSeconds = 7;           ///< whole seconds shared out between a group's flames
+  static constexpr float kTurnSeconds = 1.0f;       ///< turning away from a finished group
+  static constexpr float kSideDistance = 6.0f;      ///< along +x, to the next group
+  static constexpr float kSideSeconds = 3.0f;
+  static constexpr float kAimSeconds = 0.75f;       ///< turning to the next group
+  static constexpr float kFlameFill = 0.2f;         ///< progress per flame
+  static constexpr int kLastOfferScene = 2;         ///< highest build index that offers a next level
+
+  Handle<AnimationPlayer> animator;  ///< "be do nho cam 1 tay" (walk), "cam binh cuu hoa" (spray), "idle"
+  ObjectRef linhcuuhoa;              ///< the firefighter
+  ObjectRef effect;                  ///< the water jet
+  ObjectRef effectdaplua;            ///< template copied where a flame goes out
+  ObjectRef process;                 ///< progress bar (fill Image at child 0)
+  std::vector<ObjectRef> domlua;     ///< fire groups; each group's children are its flames
+
+  /// Seconds between a group's flames: 7 div `flames` (7, 3, 2, then 1 up to 7 flames, 0 —
+  /// one per frame — from 8 on). A group without flames has nothing to wait for: 7.
+  static float FlameInterval(int flames);
+
+  /// The entrance: walk in, then aim at group 0 or stand by, from the level's progress.
+  void DapLua();
+  /// Puts out the fire from group `i` (0 or more; the crew always passes 0).
+  void LuaTat(int i);
+
+  void onStart() override;
+
+ private:
+  /// Groups `i` and `i` + 1, once group `i` + 1 is shown (it waits for ever otherwise).
+  TimedRoutine TatLua(int i);
+  /// Puts out the flames of `group` one by one, `time` seconds apart. Pays nothing.
+  TimedRoutine Tangtien(float time, ObjectRef group);
+
+  void afterEntrance();
+  void aimAt(const SceneObject* group);
+  void groupOut(int i);
+  void arrivedAtSecondGroup(int i);
+  void finaleOver(int i);
+  void setBar(float fill);
+  SceneObject* group(int i);
+  SceneObject* firefighter();
+
+  bool warnedFirefighter_ = false;
+  bool warnedGroup_ = false;
+};
+
+}  // namespace fc

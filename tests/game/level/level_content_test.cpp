@@ -1,0 +1,87 @@
+// The real content, run headless from an empty store: boot, the first level's start-up, the
+// crew arriving, and the save on quit.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "game/economy/all_button_script.h"
+#include "game/level/all_worker_controller.h"
+#include "platform/analytics/analytics_sdk.h"
+#include "platform/clock/local_clock.h"
+#include "platform/core/headless_runner.h"
+#include "platform/core/log.h"
+#include "platform/prefs/prefs_access.h"
+#include "platform/scene/scene_loader.h"
+
+namespace fc {
+namespace {
+
+class LevelContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::setEcho(false);
+    analytics::resetAnalytics();
+    setPrefs(&store);
+    setLocalClock(&clock);
+    std::vector<BuildEntry> list;
+    std::string error;
+    ASSERT_TRUE(loadBuildList(FIRECREW_CONTENT_DIR, list, &error)) << error;
+    engine.setBuildList(std::move(list));
+    engine.loadScene(0);
+    engine.flushSceneLoads();
+  }
+  void TearDown() override {
+    setPrefs(nullptr);
+    setLocalClock(nullptr);
+    analytics::resetAnalytics();
+  }
+  void runUntil(double t) {
+    while (engine.time.now < t - 1e-6) runner.step();
+  }
+
+  PrefsStore store;
+  ManualClock clock{1777629600};
+  Engine engine;
+  HeadlessRunner runner{engine};
+};
+
+TEST_F(LevelContentTest, FirstRunBootsIntoLevelOneSpawnsTheCrewAndSavesOnQuit) {
+  LogCapture log;
+  runUntil(1.45);
+  EXPECT_EQ(engine.activeScene()->buildIndex(), 0);
+  while (!AllWorkerController::Instance && engine.time.now < 2) runner.step();
+  EXPECT_LE(engine.time.now, 1.55) << "the level loads 1.5 s after the boot scene starts";
+  ASSERT_EQ(engine.activeScene()->buildIndex(), 1);
+  runner.step();  // the level's first frame: its start-up
+  AllWorkerController* level = AllWorkerController::Instance;
+  AllButtonScript* hud = AllButtonScript::Instance;
+  ASSERT_TRUE(level && hud);
+  const double start = engine.time.now;
+  EXPECT_TRUE(hud->popupStart->activeSelf());
+  EXPECT_FALSE(hud->popupEarning->activeSelf()) << "a first run has been nowhere";
+  EXPECT_EQ(hud->moneytxt->text(), "0");
+  EXPECT_EQ(level->ListCurrentItemToRob.size(), static_cast<size_t>(level->t2itemcout));
+  EXPECT_GE(level->t1itemcout, 1);
+
+  // One extinguisher crew member first, then the regular squad of one, 1.5 s apart.
+  runUntil(start + 1.45);
+  EXPECT_TRUE(level->ListWorker2.empty());
+  runUntil(start + 1.55);
+  EXPECT_EQ(level->ListWorker2.size(), 1u);
+  EXPECT_TRUE(level->ListWorker.empty());
+  runUntil(start + 3.05);
+  EXPECT_EQ(level->ListWorker.size(), 1u);
+  EXPECT_FALSE(hud->popupStart->activeSelf()) << "the start popup hides after 3 s";
+  runUntil(5.0);
+  EXPECT_EQ(level->ListWorker.size(), 1u);
+
+  for (const LogLine& line : log.lines()) EXPECT_NE(line.level, LogLevel::Warning) << line.text;
+  engine.notifyQuit();
+  for (const char* key : {"moneyTotal", "numItemRobbed", "gamelevel", "levelStreng", "levelSpeed", "levelWorker", "exittime"})
+    EXPECT_TRUE(store.hasKey(key)) << key;
+  EXPECT_EQ(store.getInt("gamelevel", 0), 1);
+  EXPECT_EQ(store.getString("exittime", ""), formatLocalTime(clock.now()));
+}
+
+}  // namespace
+}  // namespace fc
