@@ -1,6 +1,7 @@
 #include "platform/render/scene_collector.h"
 
 #include "platform/camera/camera.h"
+#include "platform/render/cable_visual.h"
 #include "platform/render/figure_visual.h"
 #include "platform/render/shape_visual.h"
 #include "platform/ui/ui_draw_collector.h"
@@ -20,6 +21,10 @@ void collectDrawList(Engine& engine, DrawList& list) {
   engine.forEachObject([&](SceneObject& o) {
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components()) {
+      if (auto* cv = dynamic_cast<CableVisual*>(c.get())) {
+        if (cv->enabled()) cv->appendShapes(list.shapes);
+        continue;
+      }
       if (auto* f = dynamic_cast<FigureVisual*>(c.get())) {
         if (f->enabled()) f->appendShapes(list.shapes);
         continue;
