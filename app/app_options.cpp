@@ -1,10 +1,20 @@
 #include "app/app_options.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include <CLI/CLI.hpp>
 
 namespace fc {
+
+std::string screenshotFile(const AppOptions& options, size_t index) {
+  if (options.screenshotAt.size() <= 1 || index >= options.screenshotAt.size()) return options.screenshot;
+  const std::filesystem::path file(options.screenshot);
+  char time[32];
+  std::snprintf(time, sizeof time, "-%g", options.screenshotAt[index]);
+  return (file.parent_path() / (file.stem().string() + time + file.extension().string())).string();
+}
 
 std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   CLI::App app{"firecrew: a fire-rescue crew clears a burning building.", "firecrew"};
@@ -14,7 +24,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   app.add_option("--data-dir", o.dataDir, "Folder of the save record (default: the user's data folder)");
   app.add_option("--content", o.contentDir, "Content folder (default: the one of this build)");
   auto* shot = app.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE and exit");
-  app.add_option("--at", o.screenshotAt, "Game time in seconds of the screenshot")
+  app.add_option("--at", o.screenshotAt, "Game times in seconds of the screenshots, e.g. 20 or 20,45,60")
+      ->delimiter(',')
       ->check(CLI::NonNegativeNumber)
       ->needs(shot);
   app.add_option("--ads", o.ads, "Simulated ad network: fill, nofill or flaky")
@@ -29,6 +40,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
     std::fprintf(stderr, "firecrew: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  if (!std::is_sorted(o.screenshotAt.begin(), o.screenshotAt.end())) {
+    std::fprintf(stderr, "firecrew: --at needs its times in ascending order (see --help)\n");
     return 2;
   }
   if (o.headless && !o.screenshot.empty()) {

@@ -2,6 +2,7 @@
 // The firecrew command line.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fc {
 
@@ -11,12 +12,16 @@ struct AppOptions {
   bool autoplay = false;      ///< let the player bot press what a player would
   std::string dataDir;        ///< empty: the user's data folder
   std::string contentDir;     ///< empty: the content folder of the build
-  std::string screenshot;     ///< write a PNG of the window at `screenshotAt` and exit
-  double screenshotAt = 0;
+  std::string screenshot;     ///< write PNGs of the window at the `screenshotAt` times, then exit
+  std::vector<double> screenshotAt{0.0};  ///< game seconds, ascending
   std::string ads = "fill";   ///< simulated ad network: fill, nofill or flaky
   uint64_t seed = 12345;
   bool checkContent = false;
 };
+
+/// The file of screenshot `index`: `screenshot` itself when one time is given; with several,
+/// the time goes before the extension ("shot.png" at 20 and 45 s: "shot-20.png", "shot-45.png").
+std::string screenshotFile(const AppOptions& options, size_t index);
 
 /// Parses argv. Returns the exit status to leave with (0 after --help, 2 after a wrong
 /// option, printed as one line on stderr), or nothing to go on and run.

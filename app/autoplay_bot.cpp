@@ -91,13 +91,18 @@ void AutoplayBot::watchLevel(Engine& engine, AllWorkerController* level) {
     lastPress_ = engine.time.now;  // let the level's start-up run before pressing anything
     if (level) {
       Scene* scene = level->object().scene();
-      say(engine, "level " + std::to_string(scene ? scene->buildIndex() : -1) + " loaded (" +
-                      (scene ? scene->name() : std::string("?")) + ")");
+      levelNumber_ = scene ? scene->buildIndex() : -1;
+      levelStart_ = engine.time.now;
+      say(engine, "level " + std::to_string(levelNumber_) + " loaded (" + (scene ? scene->name() : std::string("?")) + ")");
     }
   }
   if (level && !clearedReported_ && level->t2itemcout > 0 && level->itemrobbed >= level->t2itemcout) {
     clearedReported_ = true;
-    say(engine, "level cleared: " + std::to_string(level->itemrobbed) + " things out, balance " + money(level->moneyTotal));
+    char times[96];
+    std::snprintf(times, sizeof times, " cleared at %.1f s (%.1f s in the level): ", engine.time.now,
+                  engine.time.now - levelStart_);
+    say(engine, "level " + std::to_string(levelNumber_) + times + std::to_string(level->itemrobbed) +
+                    " things out, balance " + money(level->moneyTotal));
   }
 }
 

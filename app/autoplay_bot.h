@@ -12,6 +12,7 @@
 // It writes one line per event worth seeing — level loaded, purchase, offline earnings
 // collected, level cleared, next level asked for — to its output (stdout by default), e.g.
 //   "  14.3s  bought Strength -> Lv.2 for $150 (balance 35)"
+//   " 231.0s  level 1 cleared at 231.0 s (229.4 s in the level): 16 things out, balance 620"
 // Stepped in the engine's draw phase, after the frame's layout and logic; its presses land
 // in the next frame's input.
 #include <cstdio>
@@ -57,6 +58,8 @@ class AutoplayBot : public FrameSystem {
   void tapScreen(Engine& engine);
 
   Handle<AllWorkerController> levelSeen_;  // a new level manager means a new level
+  int levelNumber_ = -1;                     // build index of the level seen
+  double levelStart_ = 0;                    // game time it was first seen
   bool clearedReported_ = false;
   bool offerPressed_ = false;
   double lastPress_ = -1e9;

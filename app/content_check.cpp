@@ -1,7 +1,9 @@
 #include "app/content_check.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -45,6 +47,24 @@ void forEach(Scene& scene, const std::function<void(SceneObject&)>& visit) {
     for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i));
   };
   for (int i = 0; i < scene.rootCount(); ++i) walk(*scene.root(i));
+}
+
+// A loader error, "file:line:col: object, component, field: expected X, got Y", told as
+// "object: component.field: expected X, got Y (file:line:col)" so that every line of the
+// report starts with the object at fault. Other errors are passed on as they are.
+std::string asObjectProblem(const std::string& error) {
+  static const std::regex located(R"(^(.*:\d+:\d+): ([^:]+): (.*)$)");
+  std::smatch m;
+  if (!std::regex_match(error, m, located)) return error;
+  std::string where = m[2];
+  std::string object = where, member;
+  if (const size_t comma = where.find(", "); comma != std::string::npos) {
+    object = where.substr(0, comma);
+    member = where.substr(comma + 2);
+    for (size_t c; (c = member.find(", ")) != std::string::npos;) member.replace(c, 2, ".");
+  }
+  const std::string file = std::filesystem::path(m[1].str()).filename().string();
+  return object + ": " + (member.empty() ? "" : member + ": ") + m[3].str() + " (" + file + ")";
 }
 
 class LevelCheck {
@@ -169,7 +189,7 @@ int checkContent(const std::vector<BuildEntry>& entries, std::ostream& out) {
     Scene scene(entries[i].name, static_cast<int>(i));
     std::string error;
     if (!entries[i].build(scene, &error)) {
-      out << entries[i].name << ": " << error << "\n";
+      out << entries[i].name << ": " << asObjectProblem(error) << "\n";
       ++problems;
       continue;
     }

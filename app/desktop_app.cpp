@@ -91,7 +91,8 @@ int runDesktop(Engine& engine, const AppOptions& options, const volatile int& st
   if (!audioWarning.empty()) log::warn(audioWarning);
   setAudioDevice(audio.get());
 
-  const bool screenshotMode = !options.screenshot.empty();
+  const bool screenshotMode = !options.screenshot.empty() && !options.screenshotAt.empty();
+  size_t nextShot = 0;
   std::vector<WindowEvent> events;
   DrawList list;
   int status = 0;
@@ -108,32 +109,37 @@ int runDesktop(Engine& engine, const AppOptions& options, const volatile int& st
       if (!handleEvent(e, engine, window, viewport)) running = false;
     if (!running) break;
 
-    // A screenshot is taken at an exact game time, so its frames are stepped at the fixed rate.
+    // Screenshots are taken at exact game times, so their frames are stepped at the fixed rate.
     auto now = Clock::now();
     float dt = screenshotMode ? kFrameSeconds : std::chrono::duration<float>(now - last).count();
     last = now;
     engine.step(std::min(dt, kLongestFrame));
     audio->advance(dt);
 
-    const bool screenshotDue = screenshotMode && engine.time.now + 1e-6 >= options.screenshotAt;
-    if (screenshotDue) {
-      collectDrawList(engine, list);
-      renderer.draw(list, drawable.x, drawable.y, viewport);
-      std::vector<uint8_t> rgba;
-      int w = 0, h = 0;
-      if (!renderer.readPixels(rgba, w, h) || !writePng(options.screenshot, rgba, w, h, &error)) {
-        std::fprintf(stderr, "firecrew: screenshot not written: %s\n", error.c_str());
-        status = 1;
+    if (screenshotMode) {
+      if (engine.time.now + 1e-6 >= options.screenshotAt[nextShot]) {
+        collectDrawList(engine, list);
+        renderer.draw(list, drawable.x, drawable.y, viewport);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        const std::string file = screenshotFile(options, nextShot);
+        if (!renderer.readPixels(rgba, w, h) || !writePng(file, rgba, w, h, &error)) {
+          std::fprintf(stderr, "firecrew: screenshot not written: %s\n", error.c_str());
+          status = 1;
+        }
+        if (++nextShot == options.screenshotAt.size()) break;
       }
-      break;
-    }
-    if (window.minimized() && !screenshotMode) {
+      // The frames between screenshots are stepped but not drawn (software GL would spend
+      // nearly all its time on them); they still keep to real time, so input from outside,
+      // such as a test's clicks, lands when it would in play.
+    } else if (window.minimized()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));  // far fewer frames while hidden
       continue;
+    } else {
+      collectDrawList(engine, list);
+      renderer.draw(list, drawable.x, drawable.y, viewport);
+      window.swap();
     }
-    collectDrawList(engine, list);
-    renderer.draw(list, drawable.x, drawable.y, viewport);
-    window.swap();
     // Vsync usually paces the loop; this caps it at 60 frames a second where it doesn't.
     auto spent = std::chrono::duration<float>(Clock::now() - now).count();
     if (spent < kFrameSeconds) std::this_thread::sleep_for(std::chrono::duration<float>(kFrameSeconds - spent));

@@ -11,9 +11,10 @@ void setActive(const ObjectRef& object, bool active) {
   if (SceneObject* o = object.get()) o->setActive(active);
 }
 
-void enterState(const Handle<AnimationPlayer>& player, const std::string& state) {
+void enterState(const Handle<AnimationPlayer>& player, std::string_view state) {
+  // Asked for every frame: compare without building a string, which would allocate.
   AnimationPlayer* p = player.get();
-  if (p && p->currentState() != state) p->play(state);
+  if (p && p->currentState() != state) p->play(std::string(state));
 }
 
 void playOn(const ObjectRef& object, const std::string& state) {

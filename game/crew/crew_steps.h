@@ -2,6 +2,7 @@
 // Small steps the crew components share: null-safe showing and hiding of scene references,
 // animation states that keep running when asked for again, list lookups and distances.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/level/item_take_away.h"
@@ -18,7 +19,7 @@ namespace crew {
 void setActive(const ObjectRef& object, bool active);
 /// Plays `state` on `player` unless it is already the current state. The crew asks for its
 /// pose every frame; starting the same state again would hold it at its first instant.
-void enterState(const Handle<AnimationPlayer>& player, const std::string& state);
+void enterState(const Handle<AnimationPlayer>& player, std::string_view state);
 /// Plays `state` from its start on the object's own AnimationPlayer (none: nothing happens).
 void playOn(const ObjectRef& object, const std::string& state);
 /// Entry `index` of `list`, or nullptr when the index is out of range or the entry is gone.

@@ -83,12 +83,12 @@ void PhysicsSystem::syncColliders() {
     }
     ++it;
   }
-  // Re-adding a collider (isTrigger changed) edits the map, so walk a snapshot.
-  std::vector<Collider*> live;
-  live.reserve(colliders_.size());
+  // Re-adding a collider (isTrigger changed) edits the map, so walk a snapshot. It runs every
+  // frame, so the snapshot's storage is kept rather than allocated anew.
+  liveColliders_.clear();
   for (auto& [id, h] : colliders_)
-    if (Collider* c = h.get(); c->isActiveAndEnabled() && c->object().isLive()) live.push_back(c);
-  for (Collider* c : live) syncCollider(*c);
+    if (Collider* c = h.get(); c->isActiveAndEnabled() && c->object().isLive()) liveColliders_.push_back(c);
+  for (Collider* c : liveColliders_) syncCollider(*c);
 }
 
 void PhysicsSystem::syncCollider(Collider& c) {

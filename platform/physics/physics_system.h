@@ -100,6 +100,7 @@ class PhysicsSystem : public FrameSystem {
   std::vector<Handle<Rigidbody>> bodies_;
   std::vector<Handle<HingeJoint>> hinges_;
   std::vector<ContactEvent> events_;
+  std::vector<Collider*> liveColliders_;  // syncColliders' snapshot, kept to reuse its storage
 };
 
 }  // namespace fc

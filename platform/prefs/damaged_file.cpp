@@ -45,12 +45,13 @@ std::string stamp(double epochSeconds) {
   return text;
 }
 
-// Mode "x" never replaces an existing file.
-void writeNew(const std::string& path, const std::string& bytes) {
-  if (FILE* f = std::fopen(path.c_str(), "wbx")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+// Mode "x" never replaces an existing file. 0 or the errno of the failure.
+int writeNew(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wbx");
+  if (f == nullptr) return errno;
+  int err = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() ? 0 : errno;
+  if (std::fclose(f) != 0 && err == 0) err = errno;
+  return err;
 }
 
 }  // namespace
@@ -101,6 +102,26 @@ MoveAsideResult moveDamagedFileAside(const std::string& file, double epochSecond
   if (!journalBefore.empty() && !exists(result.target + "-journal")) {
     writeNew(result.target + "-journal", journalBefore);
   }
+  return result;
+}
+
+MoveAsideResult keepDamagedCopy(const std::string& file, double epochSeconds, const std::string& bytes) {
+  MoveAsideResult result;
+  const std::string base = file + ".damaged-" + stamp(epochSeconds);
+  for (int n = 0; n < 1000; ++n) {
+    const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
+    if (anyExists(target)) continue;
+    const int err = writeNew(target, bytes);
+    if (err == EEXIST) continue;  // taken since the check
+    if (err != 0) {
+      result.error = "write " + target + ": " + std::strerror(err);
+      return result;
+    }
+    result.ok = true;
+    result.target = target;
+    return result;
+  }
+  result.error = "no free name like " + base + "-N";
   return result;
 }
 

@@ -26,4 +26,9 @@ std::string readJournal(const std::string& file);
 MoveAsideResult moveDamagedFileAside(const std::string& file, double epochSeconds,
                                      const std::string& journalBefore = {});
 
+/// Writes `bytes` to a free "<file>.damaged-YYYYMMDD-HHMMSS[-N]" name: the copy of a file
+/// that no longer exists as it was (SQLite deletes a journal it cannot play back). Never
+/// replaces a file.
+MoveAsideResult keepDamagedCopy(const std::string& file, double epochSeconds, const std::string& bytes);
+
 }  // namespace fc

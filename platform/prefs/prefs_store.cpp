@@ -31,6 +31,14 @@ constexpr int kBusyTimeoutMs = 100;
 
 std::string quoted(std::string_view key) { return "'" + std::string(key) + "'"; }
 
+// A rollback journal SQLite will play back starts with this header. It deletes, without a
+// word, any other journal whose first byte is not zero (a zero first byte marks one that is
+// not hot, which it leaves alone).
+bool isForeignJournal(const std::string& journal) {
+  static constexpr char kMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+  return !journal.empty() && journal[0] != '\0' && journal.compare(0, 8, kMagic, 8) != 0;
+}
+
 bool isBusy(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -115,7 +123,8 @@ bool PrefsStore::open(const std::string& dataDir) {
   const std::string journal = existed ? readJournal(path_) : std::string();
   std::string reason;
   Check check = openAndLoad(reason);
-  if (check == Check::Damaged && existed) {
+  const bool damaged = check == Check::Damaged && existed;
+  if (damaged) {
     closeDatabase();
     const MoveAsideResult moved = moveDamagedFileAside(path_, localClock().now(), journal);
     if (!moved.ok) {
@@ -134,6 +143,14 @@ bool PrefsStore::open(const std::string& dataDir) {
     return false;
   }
   persistent_ = true;
+  if (!damaged && isForeignJournal(journal) && readJournal(path_) != journal) {
+    // The file itself is fine; keep what was next to it, as for a damaged one.
+    const std::string journalPath = path_ + "-journal";
+    const MoveAsideResult kept = keepDamagedCopy(journalPath, localClock().now(), journal);
+    log::warn("prefs: " + journalPath + " is not a rollback journal of " + path_ +
+              " and was dropped; the saved settings are intact" +
+              (kept.ok ? "; kept its bytes as " + kept.target : "; could not keep its bytes (" + kept.error + ")"));
+  }
   return true;
 }
 

@@ -49,14 +49,15 @@ struct Camera3D {
 /// Procedural UI sprites. Solid and RoundedPanel are rectangles with `cornerRadius`; the
 /// others are icons fitted into the quad (keep the quad square for undistorted icons).
 /// Coin, Star and Heart carry their own shading; the rest are flat, tinted by `color`.
+/// GoldCoin is the Coin in its own gold, so a white tint (a reset money pop-up) keeps it gold.
 /// Arrow points up; Play points right.
 // clang-format off
 enum class SpriteKind : uint8_t {
   Solid, RoundedPanel, Circle, Ring, Coin, Star, Heart, Bolt, Arrow, Plus, Gear, Speaker,
-  Music, Person, Dumbbell, Boot, Clock, Play, Cross, Check
+  Music, Person, Dumbbell, Boot, Clock, Play, Cross, Check, GoldCoin
 };
 // clang-format on
-inline constexpr int kSpriteKindCount = 20;
+inline constexpr int kSpriteKindCount = 21;
 
 /// How `fillAmount` crops a quad. Horizontal grows from the left edge, Vertical from the
 /// bottom edge, Radial360 clockwise from 12 o'clock. Applied in the quad's own (unrotated)

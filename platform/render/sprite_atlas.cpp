@@ -188,7 +188,8 @@ Layers evaluate(SpriteKind sprite, vec2 p) {
       return {circle(p, 0.9f)};
     case SpriteKind::Ring:
       return {std::abs(circle(p, 0.78f)) - 0.12f};
-    case SpriteKind::Coin: {
+    case SpriteKind::Coin:
+    case SpriteKind::GoldCoin: {
       const float glint = std::max(std::abs(circle(p, 0.8f)) - 0.035f,
                                    glm::dot(p, glm::normalize(vec2(1.0f, -1.0f))) + 0.25f);
       const float mark = roundBox(p, vec2(0.13f, 0.38f), 0.12f);

@@ -9,6 +9,8 @@ namespace fc {
 namespace {
 
 constexpr GLsizei kInstanceStride = sizeof(UiPass::Instance);
+// The gold of GoldCoin (the HUD's coin colour), multiplied into its tint.
+constexpr glm::vec4 kCoinGold{1.0f, 0.79f, 0.21f, 1.0f};
 static_assert(kInstanceStride == 24 * sizeof(float), "instances must be tightly packed vec4s");
 
 enum Mode { kRect = 0, kPanel = 1, kSprite = 2, kText = 3 };
@@ -120,7 +122,8 @@ void main() {
     result = vec4(rgb * a, a);
   } else {
     float fa = glyph.r * vColor.a;
-    float oa = glyph.g * vColor2.a * (1.0 - fa);
+    // The outline fades with the text, so a fading label leaves no ghost of its outline.
+    float oa = glyph.g * vColor2.a * vColor.a * (1.0 - fa);
     result = vec4(vColor.rgb * fa + vColor2.rgb * oa, fa + oa);
   }
   oColor = result;
@@ -192,10 +195,12 @@ void UiPass::appendQuad(const UiQuad& q) {
   } else {
     uv = atlas_.cellUv(q.sprite);
   }
+  glm::vec4 color = q.color;
+  if (q.sprite == SpriteKind::GoldCoin) color *= kCoinGold;
   staging_.push_back({{q.center, q.size},
                       {glm::radians(q.rotationDegrees), std::max(q.cornerRadius, 0.0f),
                        glm::clamp(q.fillAmount, 0.0f, 1.0f), static_cast<float>(q.fill)},
-                      q.color,
+                      color,
                       uv,
                       {static_cast<float>(mode), margin, blur, 0.0f},
                       glm::vec4(0.0f)});

@@ -1,7 +1,11 @@
 #include "platform/scene/scene_loader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "platform/core/type_registry.h"
@@ -11,6 +15,31 @@ namespace fc {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Error lines quote names, keys and paths from the file, which may hold line breaks or other
+// control characters; those are shown escaped as in JSON so that the error stays one line.
+std::string oneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xf];
+    }
+  }
+  return out;
+}
 
 std::string escapePointerToken(const std::string& key) {
   std::string out;
@@ -133,7 +162,8 @@ class FileReader final : public FieldReadContext {
         if (v.is_string()) obj.setTag(v.get<std::string>());
         else fail("a text", v);
       } else if (k == "layer") {
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) obj.setLayer(v.get<int>());
+        // Read wide: get<int>() would wrap 4294967301 round to layer 5.
+        if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() < 32) obj.setLayer(v.get<int>());
         else fail("a layer number 0..31", v);
       } else if (k == "active") {
         if (v.is_boolean()) obj.setActive(v.get<bool>());
@@ -148,7 +178,9 @@ class FileReader final : public FieldReadContext {
         if (!failed_) obj.setLocalEulerAngles(e);
       } else if (k == "scale") {
         if (v.is_number()) {
-          obj.setLocalScale(glm::vec3(v.get<float>()));
+          // JSON numbers are finite doubles; one beyond float's range would become infinite.
+          if (std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()) obj.setLocalScale(glm::vec3(v.get<float>()));
+          else fail("a number or [x, y, z]", v);
         } else {
           glm::vec3 sc;
           detail::readValue(v, sc, *this);
@@ -291,6 +323,13 @@ bool loadInto(Scene& scene, const std::string& path, std::string* error, std::ve
         return false;
       }
       std::string file = (fs::path(path).parent_path() / inc[i].get<std::string>()).lexically_normal().string();
+      // Checked here so that the error points at the include, not at a file that is not there.
+      std::error_code ec;
+      if (!fs::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary).is_open()) {
+        *error = where + ": scene: expected a readable scene file to include, got \"" + inc[i].get<std::string>() +
+                 "\" (cannot read " + file + ")";
+        return false;
+      }
       if (std::find(includeChain.begin(), includeChain.end(), file) != includeChain.end()) {
         *error = where + ": scene: expected a file that does not include itself, got \"" + inc[i].get<std::string>() + "\"";
         return false;
@@ -313,7 +352,9 @@ bool loadSceneFile(Scene& scene, const std::string& path, std::string* error) {
   std::string local;
   if (!error) error = &local;
   std::vector<std::string> chain{fs::path(path).lexically_normal().string()};
-  return loadInto(scene, path, error, chain);
+  if (loadInto(scene, path, error, chain)) return true;
+  *error = oneLine(*error);
+  return false;
 }
 
 bool loadBuildList(const std::string& contentDir, std::vector<BuildEntry>& out, std::string* error) {

@@ -28,7 +28,8 @@ FC_REGISTER_ENUM(SpriteKind, {{"Solid", SpriteKind::Solid},
                               {"Clock", SpriteKind::Clock},
                               {"Play", SpriteKind::Play},
                               {"Cross", SpriteKind::Cross},
-                              {"Check", SpriteKind::Check}});
+                              {"Check", SpriteKind::Check},
+                              {"GoldCoin", SpriteKind::GoldCoin}});
 
 FC_REGISTER_ENUM(FillMethod, {{"None", FillMethod::None},
                               {"Horizontal", FillMethod::Horizontal},

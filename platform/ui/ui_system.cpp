@@ -99,10 +99,22 @@ void UiSystem::removeCanvas(Canvas* canvas) {
 
 std::vector<Canvas*> UiSystem::canvasesInDrawOrder() const {
   std::vector<Canvas*> out;
+  canvasesInDrawOrder(out);
+  return out;
+}
+
+void UiSystem::canvasesInDrawOrder(std::vector<Canvas*>& out) const {
+  out.clear();
   for (const Handle<Canvas>& h : canvases_)
     if (Canvas* c = h.get(); c && c->isActiveAndEnabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder() < b->sortOrder(); });
-  return out;
+  // A stable insertion sort: a scene has a handful of canvases, and std::stable_sort would
+  // allocate a buffer every frame.
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    size_t j = i;
+    for (; j > 0 && c->sortOrder() < out[j - 1]->sortOrder(); --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
 }
 
 void UiSystem::step(Engine& engine) {
@@ -112,7 +124,8 @@ void UiSystem::step(Engine& engine) {
 }
 
 void UiSystem::layout() {
-  for (Canvas* c : canvasesInDrawOrder()) c->layout();
+  canvasesInDrawOrder(layoutOrder_);
+  for (Canvas* c : layoutOrder_) c->layout();
 }
 
 SceneObject* UiSystem::hitTest(glm::vec2 screen) const {

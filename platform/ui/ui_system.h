@@ -46,6 +46,8 @@ class UiSystem : public FrameSystem {
   SceneObject* hitTest(glm::vec2 screen) const;
   /// Active, enabled canvases from bottom to top.
   std::vector<Canvas*> canvasesInDrawOrder() const;
+  /// The same into `out` (cleared first), reusing its storage: for every-frame callers.
+  void canvasesInDrawOrder(std::vector<Canvas*>& out) const;
 
   void addCanvas(Canvas* canvas);
   void removeCanvas(Canvas* canvas);
@@ -74,6 +76,7 @@ class UiSystem : public FrameSystem {
   bool mouseTracked_ = false;
   glm::vec2 lastPointerPosition_{0.0f};
   std::vector<PointerState> fingers_;
+  std::vector<Canvas*> layoutOrder_;  // layout()'s canvas list, kept to reuse its storage
 };
 
 }  // namespace fc

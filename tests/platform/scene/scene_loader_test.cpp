@@ -138,6 +138,15 @@ TEST_F(SceneLoaderTest, BadFilesAreRejectedWithTheirPosition) {
        ": /A, Holder, size: expected one of Tiny, Large, got a string (\"Huge\")"},
       {"unknown object key", "{\"objects\": [{\"name\": \"A\", \"colour\": 1}]}",
        ":1:38: /A: expected one of name, tag"},
+      {"missing include", "{\"include\": [\"gone.json\"], \"objects\": []}",
+       ":1:14: scene: expected a readable scene file to include, got \"gone.json\""},
+      {"layer beyond int", "{\"objects\": [{\"name\": \"A\", \"layer\": 4294967301}]}",
+       ":1:37: /A: expected a layer number 0..31, got a number (4294967301)"},
+      {"line breaks in a name and a key",
+       "{\"objects\": [{\"name\": \"A\\nB\", \"components\": [{\"type\": \"Holder\", \"nu\\rmber\": 1}]}]}",
+       ": /A\\nB, Holder, nu\\rmber: expected a field of Holder"},
+      {"scale beyond float", "{\"objects\": [{\"name\": \"A\", \"scale\": 1e300}]}",
+       ":1:37: /A: expected a number or [x, y, z], got a number (1e+300)"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);

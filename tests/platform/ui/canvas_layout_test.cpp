@@ -192,7 +192,7 @@ TEST(UiRegistrationTest, WidgetsExposeTheirFieldsAndEnumsToSceneFiles) {
   ASSERT_NE(sprites, nullptr);
   EXPECT_EQ(sprites->name, "SpriteKind");
   EXPECT_EQ(sprites->values.size(), static_cast<size_t>(kSpriteKindCount));
-  EXPECT_EQ(sprites->values.back().first, "Check");
+  EXPECT_EQ(sprites->values.back().first, "GoldCoin");
   EXPECT_NE(TypeRegistry::instance().findEnum(typeid(FillMethod)), nullptr);
   EXPECT_NE(TypeRegistry::instance().findEnum(typeid(TextAlign)), nullptr);
 }

@@ -1,0 +1,219 @@
+// Frame cost of level 1 headless (update only: no renderer, no draw list) in three cases,
+// each from an empty store through the boot scene like the app:
+//   default   the squad a fresh level fields (one regular crew member, the extinguisher one)
+//   squad 20  19 squad upgrades bought through the HUD once the first member is out
+//   +1000     a stress copy: 1,000 extra copies of the first floor's carryable things, and
+//             1,000 extra crew members from the level manager's crew template under it,
+//             so that every one of them has something to fetch
+// For each: mean frame time, the part of it in the navigation step, heap allocations per
+// frame, and the crowd size; then the cost per crew member from the difference to the
+// default case. Cases alternate over a few rounds and the best round of each is kept, so a
+// burst of load on the shared machine shows up as a worse round, not a wrong ratio.
+//
+// The navigation part is timed by two frame systems of the navigation phase registered
+// around NavigationSystem (systems of a phase step in creation order), so it is exactly
+// NavigationSystem::step of the same frames: pushing agent parameters, the crowd update
+// (Detour path following, steering and collision) and the objects following their agents.
+// The mesh is built before the measured frames; a rebuild inside them is reported. The
+// physics step (colliders following their objects, trigger contacts) is timed the same way.
+//
+//   build/bench/game_bench [--rounds N]
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "bench/level_fixture.h"
+#include "game/economy/all_button_script.h"
+#include "game/level/item_take_away.h"
+#include "platform/core/log.h"
+#include "platform/nav/navigation_system.h"
+#include "platform/physics/physics_system.h"
+
+namespace fc::bench {
+namespace {
+
+// Wall time of the systems registered between PhaseClock<P, Open> and PhaseClock<P, Close>.
+struct SystemClock {
+  double openedAt = 0;
+  double totalUs = 0;
+};
+SystemClock g_physicsClock, g_navClock;
+
+template <FramePhase P, bool Open>
+class PhaseClock final : public FrameSystem {
+ public:
+  static constexpr FramePhase kPhase = P;
+  void step(Engine&) override {
+    SystemClock& c = P == FramePhase::Navigation ? g_navClock : g_physicsClock;
+    if (Open) c.openedAt = nowUs();
+    else c.totalUs += nowUs() - c.openedAt;
+  }
+};
+
+// Brackets System with the clocks of its phase; call before anything creates System.
+template <class System>
+System& timedSystem(Engine& engine) {
+  engine.system<PhaseClock<System::kPhase, true>>();
+  System& s = engine.system<System>();
+  engine.system<PhaseClock<System::kPhase, false>>();
+  return s;
+}
+
+enum class Case { Default, Squad20, Stress };
+constexpr int kStressCrew = 1000;
+
+const char* caseName(Case c) {
+  switch (c) {
+    case Case::Default: return "default squad";
+    case Case::Squad20: return "squad 20";
+    case Case::Stress: return "stress +1000";
+  }
+  return "?";
+}
+
+struct Figures {
+  double frameUs = 0;      // mean wall time of one engine.step
+  double navUs = 0;        // of which NavigationSystem::step
+  double physicsUs = 0;    // of which PhysicsSystem::step (colliders follow, contacts)
+  double allocs = 0;       // heap allocations per frame
+  double bytes = 0;        // heap bytes asked for per frame
+  int frames = 0;
+  int crewAtStart = 0;     // regular crew members active when the window opens
+  int crewAtEnd = 0;
+  int agentsAtStart = 0;   // agents on the crowd (crew, extinguisher crew, victims, carrier)
+  int agentsAtEnd = 0;
+  bool rebuilt = false;    // the nav mesh was rebuilt inside the window
+};
+
+int activeCrew(const AllWorkerController& level) {
+  int n = 0;
+  for (const ObjectRef& w : level.ListWorker) n += w && w->activeInHierarchy() ? 1 : 0;
+  return n;
+}
+
+// Copies of the first floor's carryable things (not victims or fire spots), appended to the
+// floor before the level starts so that they join its take order.
+void addStressThings(AllWorkerController& level, int count) {
+  SceneObject* floor1 = level.allfloorobj ? level.allfloorobj->childOrNull(0) : nullptr;
+  std::vector<SceneObject*> carryables;
+  for (int i = 0; floor1 && i < floor1->childCount(); ++i) {
+    SceneObject* thing = floor1->child(i);
+    const ItemTakeAway* item = thing->getComponent<ItemTakeAway>();
+    if (item && item->typeItemAnim <= ItemTakeAway::TypeItemAnim::ExtremeLarge) carryables.push_back(thing);
+  }
+  if (carryables.empty()) {
+    std::fprintf(stderr, "bench: the first floor has no carryable thing to copy for the stress case\n");
+    std::exit(2);
+  }
+  for (int i = 0; i < count; ++i) fc::engine().instantiate(*carryables[i % carryables.size()], floor1);
+}
+
+// One case from boot to the end of its measured window. The window starts 2 s of game time
+// (1 s for the stress case) after the last crew member was added, when their starts and
+// first path searches are done, and covers the same game time in every round, so rounds do
+// the same work: 600 frames, 60 for the stress case.
+Figures runCase(Case c, const std::vector<BuildEntry>& list) {
+  Engine engine;
+  HeadlessRunner runner(engine);
+  timedSystem<PhysicsSystem>(engine);
+  NavigationSystem& nav = timedSystem<NavigationSystem>(engine);
+  if (!bootIntoLevel(engine, runner, list)) std::exit(2);
+  AllWorkerController* level = AllWorkerController::Instance;
+  if (c == Case::Stress) addStressThings(*level, kStressCrew);
+  runner.step();  // the level's start-up
+  const double start = engine.time.now;
+  // The default squad's member arrives 3 s in (the extinguisher one 1.5 s in).
+  runUntil(engine, runner, start + 3.2);
+  if (level->ListWorker.empty()) {
+    std::fprintf(stderr, "bench: no crew member 3.2 s into the level\n");
+    std::exit(2);
+  }
+  if (c == Case::Squad20) {
+    AllButtonScript* hud = AllButtonScript::Instance;
+    while (hud && level->ListWorker.size() < 20 && level->levelWorker < AllButtonScript::kSquadMaxLevel) {
+      level->moneyTotal = 1e9f;  // the purchase path without the saving up
+      hud->BuyWorker();
+    }
+    if (level->ListWorker.size() != 20) {
+      std::fprintf(stderr, "bench: squad 20 not reached (%zu crew members)\n", level->ListWorker.size());
+      std::exit(2);
+    }
+  }
+  if (c == Case::Stress)
+    for (int i = 0; i < kStressCrew; ++i) level->BuildWorker();
+  // A 1,000-member frame costs tens of ms: a shorter settling time and window keep the run short.
+  runUntil(engine, runner, engine.time.now + (c == Case::Stress ? 1.0 : 2.0));
+
+  Figures f;
+  f.frames = c == Case::Stress ? 60 : 600;
+  f.crewAtStart = activeCrew(*level);
+  f.agentsAtStart = nav.agentCount();
+  const int builds = nav.buildCount();
+  g_navClock = g_physicsClock = {};
+  const AllocationTotals before = allocationTotals();
+  const double t0 = nowUs();
+  for (int i = 0; i < f.frames; ++i) runner.step();
+  const double took = nowUs() - t0;
+  const AllocationTotals after = allocationTotals();
+  f.frameUs = took / f.frames;
+  f.navUs = g_navClock.totalUs / f.frames;
+  f.physicsUs = g_physicsClock.totalUs / f.frames;
+  f.allocs = static_cast<double>(after.count - before.count) / f.frames;
+  f.bytes = static_cast<double>(after.bytes - before.bytes) / f.frames;
+  f.crewAtEnd = activeCrew(*level);
+  f.agentsAtEnd = nav.agentCount();
+  f.rebuilt = nav.buildCount() != builds;
+  return f;
+}
+
+void printRow(Case c, const Figures& f) {
+  std::printf("%-14s %5d->%-5d %5d->%-5d %10.1f %9.1f %6.1f%% %9.1f %6.1f%% %12.2f %12.0f%s\n", caseName(c),
+              f.crewAtStart, f.crewAtEnd, f.agentsAtStart, f.agentsAtEnd, f.frameUs, f.navUs,
+              100.0 * f.navUs / f.frameUs, f.physicsUs, 100.0 * f.physicsUs / f.frameUs, f.allocs, f.bytes,
+              f.rebuilt ? "  (nav mesh rebuilt in window)" : "");
+}
+
+}  // namespace
+}  // namespace fc::bench
+
+int main(int argc, char** argv) {
+  using namespace fc::bench;
+  int rounds = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: %s [--rounds N]\n", argv[0]);
+      return 2;
+    }
+  }
+  fc::log::setEcho(false);  // the level's info lines would land inside the timed frames
+  const std::vector<fc::BuildEntry> list = buildList();
+  const Case cases[] = {Case::Default, Case::Squad20, Case::Stress};
+  Figures best[3];
+  for (int r = 0; r < rounds; ++r) {
+    for (int k = 0; k < 3; ++k) {
+      const Figures f = runCase(cases[k], list);
+      if (r == 0 || f.frameUs < best[k].frameUs) best[k] = f;
+    }
+  }
+
+  std::printf("level 1 headless, update only: 1/60 s frames, mean over the window, best of %d rounds\n", rounds);
+  std::printf("%-14s %-12s %-12s %10s %9s %7s %9s %7s %12s %12s\n", "case", "crew", "agents", "frame_us", "nav_us",
+              "nav", "phys_us", "phys", "allocs/frame", "bytes/frame");
+  for (int k = 0; k < 3; ++k) printRow(cases[k], best[k]);
+  const Figures& d = best[0];
+  for (int k : {1, 2}) {
+    const Figures& f = best[k];
+    // The crowd at the window's middle stands for the crew the frames carried.
+    const double extraAgents = 0.5 * (f.agentsAtStart + f.agentsAtEnd) - 0.5 * (d.agentsAtStart + d.agentsAtEnd);
+    if (extraAgents <= 0) continue;
+    std::printf("cost per extra agent on the crowd, %s vs default: %.2f us/frame (nav %.2f, physics %.2f)\n",
+                caseName(cases[k]), (f.frameUs - d.frameUs) / extraAgents, (f.navUs - d.navUs) / extraAgents,
+                (f.physicsUs - d.physicsUs) / extraAgents);
+  }
+  return 0;
+}

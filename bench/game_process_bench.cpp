@@ -1,0 +1,234 @@
+// The real executable, run as child processes of this harness:
+//   simulation  `firecrew --headless --autoplay` from an empty store plays level 1 until the
+//               bot reports "level cleared" (or 900 s of game time): game seconds per CPU
+//               second of the child (user + system time from wait4, process start included)
+//   headless    peak resident memory of those runs (ru_maxrss of the child)
+//   windowed    `firecrew --screenshot FILE --at 0`: wall time from spawn to exit, i.e.
+//               process start, window and GL set-up, content load, the first frame drawn,
+//               read back and written as PNG, and teardown; and its peak resident memory.
+//               The PNG write is timed on its own here (the same image, decoded and written
+//               again with the game's writer) so it can be told apart.
+// The windowed runs need a display: run this under xvfb-run (they are skipped without one).
+// A first headless run finds when the level is cleared; the timed runs then play exactly
+// that long, so every one of them does the same work and the rate is for a whole level.
+//
+//   xvfb-run -a -s '-screen 0 1280x1400x24' build/bench/game_process_bench [--rounds N] [--app PATH]
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "bench/level_fixture.h"
+#include "platform/core/log.h"
+#include "platform/render/png_writer.h"
+
+#ifndef FIRECREW_APP_PATH
+#error "bench/CMakeLists.txt defines FIRECREW_APP_PATH for the benches"
+#endif
+
+extern char** environ;
+
+namespace fc::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ChildRun {
+  bool ran = false;
+  int exitStatus = -1;  // -1 when killed by a signal
+  double wallMs = 0;
+  double cpuSeconds = 0;  // user + system
+  long maxRssKb = 0;
+  std::string out;  // stdout
+  std::string err;  // stderr
+};
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs `args` (args[0] the program) with stdout and stderr to files in `dir`; the child's own
+// resource use comes from wait4, so earlier children do not blur it.
+ChildRun runChild(const std::vector<std::string>& args, const fs::path& dir) {
+  ChildRun r;
+  const fs::path outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const double start = nowUs();
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    std::fprintf(stderr, "bench: cannot start %s: %s\n", argv[0], std::strerror(spawned));
+    return r;
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return r;
+  r.wallMs = (nowUs() - start) / 1000.0;
+  r.ran = true;
+  r.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  r.maxRssKb = usage.ru_maxrss;
+  r.out = readAll(outPath);
+  r.err = readAll(errPath);
+  return r;
+}
+
+// A fresh, empty folder for one run's store (and screenshot).
+fs::path freshDir(const fs::path& root, const std::string& name) {
+  fs::path d = root / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+// Game time of the bot's "level cleared" line ("  111.9s  level cleared: ..."), or -1.
+double clearedAt(const std::string& out) {
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.find("level cleared") != std::string::npos) return std::atof(line.c_str());
+  return -1;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+double best(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+bool failed(const ChildRun& r, const char* what) {
+  if (r.ran && r.exitStatus == 0) return false;
+  std::fprintf(stderr, "bench: %s failed (exit %d): %s\n", what, r.exitStatus, r.err.c_str());
+  return true;
+}
+
+int headless(const std::string& app, const fs::path& root, int rounds) {
+  constexpr double kCap = 900.0;
+  const fs::path first = freshDir(root, "find");
+  const ChildRun probe = runChild({app, "--headless", "--autoplay", "--seconds", "900", "--data-dir", first}, first);
+  if (failed(probe, "the headless run")) return 2;
+  const double cleared = clearedAt(probe.out);
+  // The line shows tenths of a second: run a tenth longer so the clearing frame is inside.
+  const double seconds = cleared > 0 ? std::min(kCap, cleared + 0.1) : kCap;
+
+  std::vector<double> rate, cpu, rss;
+  bool allCleared = true;
+  for (int r = 0; r < rounds; ++r) {
+    const fs::path d = freshDir(root, "run" + std::to_string(r));
+    const ChildRun run = runChild({app, "--headless", "--autoplay", "--seconds", std::to_string(seconds), "--data-dir", d}, d);
+    if (failed(run, "the headless run")) return 2;
+    allCleared = allCleared && (cleared < 0 || clearedAt(run.out) > 0);
+    cpu.push_back(run.cpuSeconds);
+    rate.push_back(seconds / std::max(run.cpuSeconds, 1e-3));
+    rss.push_back(static_cast<double>(run.maxRssKb) / 1024.0);
+  }
+  if (cleared > 0)
+    std::printf("level 1 with the bot: cleared at %.1f s of game time\n", cleared);
+  else
+    std::printf("level 1 with the bot: not cleared within %.0f s of game time; the figures are for %.0f s\n", kCap, kCap);
+  if (!allCleared) std::printf("  (a timed run did not reach \"level cleared\": the bot's play was not repeatable)\n");
+  std::printf("  simulation speed: %.0f game s per CPU s (median; best %.0f), CPU %.3f s per run (median)\n",
+              median(rate), worst(rate), median(cpu));
+  std::printf("  900 s run (level and the idle after it): %.3f CPU s, %.0f game s per CPU s\n", probe.cpuSeconds,
+              kCap / std::max(probe.cpuSeconds, 1e-3));
+  std::printf("  peak memory headless: %.1f MiB (max of %d runs; 900 s run %.1f MiB)\n", worst(rss), rounds,
+              static_cast<double>(probe.maxRssKb) / 1024.0);
+  return 0;
+}
+
+// Decodes the screenshot and writes it again with the game's PNG writer: the part of the
+// windowed run's wall time that is the screenshot itself.
+double pngWriteMs(const fs::path& png, const fs::path& dir, int& w, int& h) {
+  int channels = 0;
+  stbi_uc* pixels = stbi_load(png.c_str(), &w, &h, &channels, 4);
+  if (!pixels) return -1;
+  std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(pixels);
+  std::vector<double> ms;
+  for (int i = 0; i < 3; ++i) {
+    const double at = nowUs();
+    if (!writePng((dir / "again.png").string(), rgba, w, h, nullptr)) return -1;
+    ms.push_back((nowUs() - at) / 1000.0);
+  }
+  return median(ms);
+}
+
+int windowed(const std::string& app, const fs::path& root, int rounds) {
+  if (!std::getenv("DISPLAY")) {
+    std::printf("windowed: skipped (no DISPLAY; run this bench under xvfb-run)\n");
+    return 0;
+  }
+  std::vector<double> wall, rss;
+  fs::path lastShot, lastDir;
+  for (int r = 0; r < rounds; ++r) {
+    const fs::path d = freshDir(root, "shot" + std::to_string(r));
+    const ChildRun run = runChild({app, "--screenshot", d / "shot.png", "--at", "0", "--data-dir", d}, d);
+    if (failed(run, "the screenshot run")) return 2;
+    wall.push_back(run.wallMs);
+    rss.push_back(static_cast<double>(run.maxRssKb) / 1024.0);
+    lastShot = d / "shot.png";
+    lastDir = d;
+  }
+  int w = 0, h = 0;
+  const double png = pngWriteMs(lastShot, lastDir, w, h);
+  std::printf("windowed, --screenshot at 0 s (%s):\n", std::getenv("DISPLAY"));
+  std::printf("  process start to exit after the first drawn frame: %.0f ms (median; best %.0f) over %d runs\n",
+              median(wall), best(wall), rounds);
+  if (png >= 0)
+    std::printf("  of which the %dx%d PNG write: %.0f ms (the same image written again here)\n", w, h, png);
+  std::printf("  peak memory windowed: %.1f MiB (max of %d runs)\n", worst(rss), rounds);
+  return 0;
+}
+
+}  // namespace
+}  // namespace fc::bench
+
+int main(int argc, char** argv) {
+  using namespace fc::bench;
+  int rounds = 5;
+  std::string app = FIRECREW_APP_PATH;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc) {
+      app = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--rounds N] [--app PATH]\n", argv[0]);
+      return 2;
+    }
+  }
+  fc::log::setEcho(false);
+  std::error_code ec;
+  const fs::path root = fs::temp_directory_path(ec) / ("firecrew_process_bench_" + std::to_string(getpid()));
+  fs::create_directories(root, ec);
+  int status = headless(app, root, rounds);
+  if (status == 0) status = windowed(app, root, rounds);
+  fs::remove_all(root, ec);
+  return status;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Shared set-up of the game benches: the content's build list, an engine booted through the
+// boot scene into a level the way the app does it, and a wall clock for short intervals.
+//
+// Runs on the in-memory preferences store (nothing is read from or written to disk), with
+// the default analytics (memory only) and no renderer. Header-only so every bench executable
+// can include it without a CMake change; not a place for game logic.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/level/all_worker_controller.h"
+#include "platform/core/engine.h"
+#include "platform/core/headless_runner.h"
+#include "platform/scene/scene_loader.h"
+
+#ifndef FIRECREW_CONTENT_DIR
+#error "bench/CMakeLists.txt defines FIRECREW_CONTENT_DIR for the benches"
+#endif
+
+namespace fc::bench {
+
+/// Microseconds on the monotonic clock (cheap enough to read twice per frame).
+inline double nowUs() {
+  using namespace std::chrono;
+  return duration<double, std::micro>(steady_clock::now().time_since_epoch()).count();
+}
+
+/// The content folder: FIRECREW_CONTENT (environment) or the source tree's.
+inline std::string contentDir() {
+  const char* env = std::getenv("FIRECREW_CONTENT");
+  return env && *env ? env : FIRECREW_CONTENT_DIR;
+}
+
+/// The build list of the content folder; prints the loader's line and exits on failure (a
+/// bench over broken content measures nothing worth reading).
+inline std::vector<BuildEntry> buildList() {
+  std::vector<BuildEntry> list;
+  std::string error;
+  if (!loadBuildList(contentDir(), list, &error)) {
+    std::fprintf(stderr, "bench: cannot read the build list: %s\n", error.c_str());
+    std::exit(2);
+  }
+  return list;
+}
+
+/// Loads the boot scene and steps until the level it asks for (level 1 from an empty store)
+/// is loaded: its level manager exists but has not started (the next step runs its
+/// start-up). False, with a line on stderr, if no level comes within 10 s of game time.
+inline bool bootIntoLevel(Engine& engine, HeadlessRunner& runner, std::vector<BuildEntry> list) {
+  engine.setBuildList(std::move(list));
+  engine.loadScene(0);
+  engine.flushSceneLoads();
+  while (!AllWorkerController::Instance && engine.time.now < 10.0 && !engine.sceneLoadFailed()) runner.step();
+  if (!AllWorkerController::Instance) {
+    std::fprintf(stderr, "bench: no level loaded: %s\n",
+                 engine.sceneLoadFailed() ? engine.sceneLoadError().c_str() : "no level manager after 10 s");
+    return false;
+  }
+  return true;
+}
+
+/// Steps until the game clock reaches `at` (seconds).
+inline void runUntil(Engine& engine, HeadlessRunner& runner, double at) {
+  while (engine.time.now < at - 1e-6) runner.step();
+}
+
+}  // namespace fc::bench

@@ -1,0 +1,363 @@
+// Damaged or unusable save folders, as one table: whatever is found, the store opens from
+// defaults or the last good record, says what happened in one warning line, keeps what it
+// could not use aside byte for byte, and a save afterwards either lands or is refused with
+// the last good record kept.
+//
+// Damaged store files themselves (plain text, zero-filled, truncated, random bytes, garbage
+// after the header, another program's database) and a hot journal left by a crash are the
+// kDamageCases and CrashMidWriteIsRolledBackNotTakenForDamage of prefs_store_test.cpp; a
+// data path blocked by a file is UnusableFolderFallsBackToMemory there.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/prefs/prefs_store.h"
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// ---- a disk that can fill up ------------------------------------------------------------------
+
+// A VFS over SQLite's own "unix" one that, while the disk is "full", refuses every write
+// that would make a file longer, as a full filesystem does; writes in place still work.
+// Installed as the default VFS, so the store uses it without knowing.
+namespace full_disk {
+
+bool full = false;
+sqlite3_vfs* os = nullptr;  // SQLite's own VFS
+sqlite3_vfs vfs;
+
+struct File {
+  sqlite3_file base;
+  sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+File* self(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+sqlite3_file* real(sqlite3_file* f) { return self(f)->real(); }
+
+int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+int xRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 at) { return real(f)->pMethods->xRead(real(f), buf, n, at); }
+int xWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+  sqlite3_int64 size = 0;
+  if (full && (real(f)->pMethods->xFileSize(real(f), &size) != SQLITE_OK || at + n > size)) return SQLITE_FULL;
+  return real(f)->pMethods->xWrite(real(f), buf, n, at);
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+int xSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int xLock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
+int xUnlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
+int xCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int xFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int xDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+
+// Version 1: no shared memory (WAL) or memory mapping, which the store does not use.
+const sqlite3_io_methods kMethods = {1, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
+                                     xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+  f->pMethods = nullptr;
+  const int rc = os->xOpen(os, name, real(f), flags, outFlags);
+  if (real(f)->pMethods != nullptr) f->pMethods = &kMethods;
+  return rc;
+}
+
+/// Makes this VFS the default until uninstall(); connections opened meanwhile keep it.
+void install() {
+  os = sqlite3_vfs_find("unix");
+  ASSERT_NE(os, nullptr);
+  vfs = *os;
+  vfs.zName = "firecrew-full-disk";
+  vfs.szOsFile = static_cast<int>(sizeof(File)) + os->szOsFile;
+  vfs.xOpen = xOpen;
+  vfs.pNext = nullptr;
+  ASSERT_EQ(sqlite3_vfs_register(&vfs, 1), SQLITE_OK);
+}
+
+void uninstall() {
+  full = false;
+  sqlite3_vfs_unregister(&vfs);
+  sqlite3_vfs_register(os, 1);
+}
+
+}  // namespace full_disk
+
+// ---- the save record ----------------------------------------------------------------------------
+
+constexpr const char* kIntKeys[] = {"numItemRobbed", "gamelevel", "levelStreng", "levelSpeed", "levelWorker"};
+constexpr int kLastGood = 5;  // the record every case starts from, unless it starts with no file
+constexpr int kNext = 6;      // the record each case then tries to save
+
+bool saveRecord(PrefsStore& prefs, int counter) {
+  PrefsStore::Group group(prefs);
+  prefs.setFloat("moneyTotal", static_cast<float>(counter));
+  for (const char* key : kIntKeys) prefs.setInt(key, counter);
+  prefs.setString("exittime", std::to_string(counter));
+  return group.commit();
+}
+
+// The counter all progress keys agree on, 0 for defaults, -1 for a torn record.
+int recordOf(const PrefsStore& prefs) {
+  const int counter = prefs.getInt("gamelevel", 0);
+  bool whole = prefs.getFloat("moneyTotal", 0.0f) == static_cast<float>(counter) &&
+               prefs.getString("exittime", "0") == std::to_string(counter);
+  for (const char* key : kIntKeys) whole = whole && prefs.getInt(key, 0) == counter;
+  return whole ? counter : -1;
+}
+
+void saveGoodRecord(const fs::path& dir) {
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir.string()));
+  ASSERT_TRUE(saveRecord(prefs, kLastGood));
+}
+
+// What one run of the game saw: open, read the record, save the next one, then one more
+// single write (which a failing disk must refuse without another warning).
+struct Outcome {
+  bool opened = false;
+  bool persistent = false;
+  int found = -1;
+  bool saved = false;
+  bool savedAgain = false;
+  int readBack = -1;
+  std::vector<std::string> warnings;
+};
+
+Outcome runGame(const fs::path& dir) {
+  Outcome out;
+  LogCapture log;
+  PrefsStore prefs;
+  out.opened = prefs.open(dir.string());
+  out.persistent = prefs.isPersistent();
+  out.found = recordOf(prefs);
+  out.saved = saveRecord(prefs, kNext);
+  out.savedAgain = prefs.setInt("levelSpeed", out.saved ? kNext : out.found);
+  out.readBack = recordOf(prefs);
+  prefs.close();
+  for (const LogLine& line : log.lines()) out.warnings.push_back(line.text);
+  return out;
+}
+
+std::string serialize(const Outcome& o) {
+  std::ostringstream s;
+  s << o.opened << ' ' << o.persistent << ' ' << o.found << ' ' << o.saved << ' ' << o.savedAgain << ' '
+    << o.readBack << '\n';
+  for (const std::string& w : o.warnings) s << w << '\n';
+  return s.str();
+}
+
+Outcome deserialize(const std::string& text) {
+  Outcome o;
+  std::istringstream s(text);
+  s >> o.opened >> o.persistent >> o.found >> o.saved >> o.savedAgain >> o.readBack;
+  s.ignore(1);
+  for (std::string line; std::getline(s, line);) o.warnings.push_back(line);
+  return o;
+}
+
+constexpr int kCannotDropUser = 77;
+
+// Runs the game as the unprivileged user "nobody" in a child process, for folders whose
+// permissions root would ignore. Empty if this process cannot switch user.
+std::optional<Outcome> runGameAsNobody(const fs::path& dir) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0) {
+      _exit(kCannotDropUser);
+    }
+    const std::string text = serialize(runGame(dir));
+    const bool ok = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; pid > 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return deserialize(text);
+}
+
+// ---- the cases ----------------------------------------------------------------------------------
+
+enum class While {
+  Normal,
+  DiskFull,      // from the open until after the save attempts
+  ReadOnlyDir,   // the data folder cannot be written by the game's user
+};
+
+struct FolderCase {
+  const char* name;
+  void (*prepare)(const fs::path& dir);  // runs after the last good record was saved
+  bool goodRecordFirst;
+  While condition;
+  int found;            // the record the game starts with: kLastGood, or 0 for defaults
+  bool persistent;      // the store works on its file (not in memory)
+  bool saves;           // the save of kNext reaches the file
+  const char* warning;  // what the one warning line says, or nullptr for no warning
+  const char* keptAside;  // the file kept aside under "<name>.damaged-...", or nullptr
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+std::string randomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  bytes[0] = 'x';  // a leading zero byte would make SQLite leave the journal alone
+  return bytes;
+}
+
+// A writer dies halfway through a large change: its pages have reached the file and the
+// journal that undoes them is left behind.
+void leaveHotJournal(const fs::path& dir) {
+  {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir.string()));
+    PrefsStore::Group group(prefs);
+    for (int i = 0; i < 300; ++i) prefs.setString("filler" + std::to_string(i), std::string(200, 'f'));
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "prefs.db").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=TRUNCATE; PRAGMA cache_size=1; BEGIN; UPDATE prefs SET value = 9;",
+                 nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_GT(fs::file_size(dir / "prefs.db-journal"), 0u);
+}
+
+const FolderCase kFolderCases[] = {
+    {"stale_journal_next_to_a_good_file",
+     [](const fs::path& dir) { writeBytes(dir / "prefs.db-journal", randomBytes(3000, 7)); },
+     true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
+    {"read_only_folder_with_a_good_file",
+     [](const fs::path& dir) { fs::permissions(dir, static_cast<fs::perms>(0555)); },
+     true, While::ReadOnlyDir, 0, false, false, "not writable", nullptr},
+    {"full_disk_with_a_good_file", nullptr,
+     true, While::DiskFull, kLastGood, true, false, "disk is full", nullptr},
+    {"full_disk_at_the_first_start", nullptr,
+     false, While::DiskFull, 0, false, false, "disk is full", nullptr},
+    {"full_disk_after_a_crash_mid_write", leaveHotJournal,
+     true, While::DiskFull, kLastGood, true, false, "disk is full", nullptr},
+};
+
+class DamagedStoreTest : public ::testing::TestWithParam<FolderCase> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/damaged_store_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::permissions(root_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
+    dir_ = root_ / "data";
+    fs::create_directories(dir_);
+    log::setEcho(false);
+    full_disk::install();
+  }
+  void TearDown() override {
+    full_disk::uninstall();
+    log::setEcho(true);
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+  fs::path root_, dir_;
+};
+
+TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
+  const FolderCase& c = GetParam();
+  if (c.goodRecordFirst) saveGoodRecord(dir_);
+  if (c.prepare) c.prepare(dir_);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string keptBytes = c.keptAside ? readBytes(dir_ / c.keptAside) : std::string();
+  const std::string storeBytes = readBytes(dir_ / "prefs.db");
+
+  Outcome out;
+  if (c.condition == While::ReadOnlyDir && geteuid() == 0) {
+    std::optional<Outcome> asNobody = runGameAsNobody(dir_);
+    if (!asNobody) GTEST_SKIP() << "running as root and cannot switch to the user nobody to make the folder read-only";
+    out = *asNobody;
+  } else {
+    full_disk::full = c.condition == While::DiskFull;
+    out = runGame(dir_);
+    full_disk::full = false;
+  }
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+
+  EXPECT_EQ(out.opened, c.persistent);
+  EXPECT_EQ(out.persistent, c.persistent);
+  EXPECT_EQ(out.found, c.found);
+  EXPECT_EQ(out.saved, c.saves || !c.persistent) << "in memory every save works";
+  EXPECT_EQ(out.savedAgain, out.saved);
+  EXPECT_EQ(out.readBack, out.saved ? kNext : c.found) << "the game reads back what it saved, or the last good record";
+  if (c.warning) {
+    ASSERT_EQ(out.warnings.size(), 1u) << ::testing::PrintToString(out.warnings);
+    EXPECT_NE(out.warnings[0].find(c.warning), std::string::npos) << out.warnings[0];
+    EXPECT_NE(out.warnings[0].find(dir_.string()), std::string::npos) << out.warnings[0];
+  } else {
+    EXPECT_TRUE(out.warnings.empty()) << ::testing::PrintToString(out.warnings);
+  }
+
+  if (c.keptAside) {
+    const std::string prefix = std::string(c.keptAside) + ".damaged-";
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readBytes(aside[0]), keptBytes);
+    if (!out.warnings.empty()) {
+      EXPECT_NE(out.warnings[0].find(aside[0].string()), std::string::npos) << out.warnings[0];
+    }
+  }
+  if (!c.persistent && c.goodRecordFirst) {
+    EXPECT_EQ(readBytes(dir_ / "prefs.db"), storeBytes) << "a store it could not use was changed";
+  }
+
+  // The next start, with the folder usable again, finds the whole last record that landed.
+  LogCapture log;
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+  EXPECT_EQ(recordOf(prefs), c.persistent && c.saves ? kNext : (c.goodRecordFirst ? kLastGood : 0));
+  EXPECT_TRUE(saveRecord(prefs, kNext + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, DamagedStoreTest, ::testing::ValuesIn(kFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fc

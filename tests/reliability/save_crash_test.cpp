@@ -1,0 +1,180 @@
+// The save record survives the game being killed at any moment: a child process saves the
+// progress record over and over and is killed with SIGKILL at random points; every reopen
+// must find one whole record, the last one the child saw committed or the one it was writing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/core/log.h"
+#include "platform/prefs/prefs_store.h"
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's progress keys, saved together as one group.
+constexpr const char* kIntKeys[] = {"numItemRobbed", "gamelevel", "levelStreng", "levelSpeed", "levelWorker"};
+
+bool saveRecord(PrefsStore& prefs, int counter) {
+  PrefsStore::Group group(prefs);
+  prefs.setFloat("moneyTotal", static_cast<float>(counter));
+  for (const char* key : kIntKeys) prefs.setInt(key, counter);
+  prefs.setString("exittime", std::to_string(counter));
+  return group.commit();
+}
+
+// The counter every progress key agrees on; -1 if the record is torn.
+int readWholeRecord(const PrefsStore& prefs) {
+  const int counter = prefs.getInt("gamelevel", 0);
+  bool whole = prefs.getFloat("moneyTotal", 0.0f) == static_cast<float>(counter) &&
+               prefs.getString("exittime", "0") == std::to_string(counter);
+  for (const char* key : kIntKeys) whole = whole && prefs.getInt(key, 0) == counter;
+  return whole ? counter : -1;
+}
+
+std::string integrityCheck(const fs::path& file) {
+  sqlite3* db = nullptr;
+  std::string verdict = "cannot open";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    } else {
+      verdict = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return verdict;
+}
+
+// Child: once the store is open, sends the stored counter on `ackFd`, then saves counters
+// from one past it upward, acknowledging each committed one, until it is killed.
+[[noreturn]] void saveUntilKilled(const fs::path& dir, int ackFd) {
+  log::setEcho(false);
+  PrefsStore prefs;
+  if (!prefs.open(dir.string()) || !prefs.isPersistent()) _exit(3);
+  const int start = prefs.getInt("gamelevel", 0);
+  if (write(ackFd, &start, sizeof start) != static_cast<ssize_t>(sizeof start)) _exit(4);  // ready
+  for (int counter = start + 1;; ++counter) {
+    if (!saveRecord(prefs, counter)) _exit(5);
+    if (write(ackFd, &counter, sizeof counter) != static_cast<ssize_t>(sizeof counter)) _exit(4);
+  }
+}
+
+// Reads every acknowledgement waiting in the pipe; returns the highest, or `last` if none.
+int drainAcks(int fd, int last) {
+  int counter = 0;
+  while (read(fd, &counter, sizeof counter) == static_cast<ssize_t>(sizeof counter)) last = std::max(last, counter);
+  return last;
+}
+
+// Kills and reaps the child if a failed assertion leaves the round early.
+class ChildGuard {
+ public:
+  explicit ChildGuard(pid_t pid) : pid_(pid) {}
+  ~ChildGuard() {
+    if (pid_ > 0) kill();
+  }
+  ChildGuard(const ChildGuard&) = delete;
+  ChildGuard& operator=(const ChildGuard&) = delete;
+  /// SIGKILL and wait; the wait status.
+  int kill() {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+class SaveCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/save_crash_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    log::setEcho(false);
+  }
+  void TearDown() override {
+    log::setEcho(true);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+};
+
+TEST_F(SaveCrashTest, KilledMidSaveLeavesTheLastOrTheInFlightRecordWhole) {
+  constexpr int kRounds = 300;
+  std::mt19937 rng(20260314);
+  std::uniform_int_distribution<int> delayUs(0, 5000);
+  int acked = 0;          // highest counter known committed, over all rounds
+  int stored = 0;         // what the last reopen found
+  int inFlightHits = 0;   // kills after a commit but before its acknowledgement
+  int midWriteKills = 0;  // kills that left a journal to roll back
+  for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      saveUntilKilled(dir_, fds[1]);
+    }
+    close(fds[1]);
+    ChildGuard child(pid);
+    // Kill at a random point of the save loop, not of the open before it.
+    int start = -1;
+    const bool ready = read(fds[0], &start, sizeof start) == static_cast<ssize_t>(sizeof start);
+    if (ready) std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    const int status = child.kill();
+    acked = drainAcks(fds[0], acked);
+    close(fds[0]);
+    ASSERT_TRUE(ready) << "the child could not open the store";
+    ASSERT_EQ(start, stored);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
+    std::error_code ec;
+    if (fs::file_size(dir_ / "prefs.db-journal", ec) > 0 && !ec) ++midWriteKills;
+
+    LogCapture log;
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir_.string()) && prefs.isPersistent());
+    EXPECT_TRUE(log.lines().empty()) << "a crash was taken for damage: " << log.lines()[0].text;
+    const int found = readWholeRecord(prefs);
+    prefs.close();
+    ASSERT_NE(found, -1) << "torn record: keys disagree after the kill";
+    if (found == acked + 1) ++inFlightHits;
+    EXPECT_TRUE(found == acked || found == acked + 1)
+        << "found counter " << found << ", the child last acknowledged " << acked;
+    EXPECT_GE(found, stored);
+    EXPECT_EQ(integrityCheck(dir_ / "prefs.db"), "ok");
+    stored = found;
+    acked = std::max(acked, found);  // a record that landed unacknowledged is where the next round starts
+  }
+  // The kills have to land while records are being written, or the test proves nothing.
+  EXPECT_GE(midWriteKills, kRounds / 10) << "few kills landed inside a write";
+  RecordProperty("saves", stored);
+  RecordProperty("midWriteKills", midWriteKills);
+  RecordProperty("inFlightHits", inFlightHits);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace fc
