@@ -1,5 +1,7 @@
 #include "game/camera/camera_handler.h"
 
+#include "platform/camera/camera.h"
+
 #include <cmath>
 #include <string>
 
@@ -93,7 +95,11 @@ void CameraHandler::pan() {
   if (input.pointerHeld() && isPress && std::isfinite(ScreenSwipeScale) && ScreenSwipeScale > 0) {
     const glm::vec2 p = input.pointerPosition();
     glm::vec3 local = object().localPosition();
-    local.x += -sensitivity * (p.x - mouseLastPosX) / ScreenSwipeScale;
+    // Screen x runs along world −x when the camera faces +z; follow the screen, so a drag
+    // moves the view the same way on screen whichever way the level's camera looks.
+    const Camera* cam = camera_SceneObject ? camera_SceneObject->getComponent<Camera>() : nullptr;
+    const float screenX = cam && cam->screenRight().x < 0 ? -1.0f : 1.0f;
+    local.x += -sensitivity * screenX * (p.x - mouseLastPosX) / ScreenSwipeScale;
     local.y += -sensitivity * (p.y - mouseLastPosY) / ScreenSwipeScale;
     if (local.x >= MAX_X) local.x = MAX_X;
     if (local.x <= MIN_X) local.x = MIN_X;

@@ -17,6 +17,7 @@ class CameraHandlerTest : public ::testing::Test {
     engine.input.setScreenSize({1080, 1920});
     rig = engine.createObject("Rig");
     SceneObject* camObject = engine.createObject("Camera", rig);
+    camObject->setLocalEulerAngles({0, 180, 0});  // facing -z: screen right is world +x
     camera = camObject->addComponent<Camera>();
     camera->setOrthographicSize(10);
     pivot = engine.createObject("Pivot");
@@ -80,6 +81,15 @@ TEST_F(CameraHandlerTest, DragMovesTheRigAgainstTheDragAndStopsAtTheBounds) {
       EXPECT_EQ(p.x, 3.0f) << "clamped exactly to MAX_X";
     }
   }
+}
+
+TEST_F(CameraHandlerTest, DragFollowsTheScreenWhenTheCameraFacesPlusZ) {
+  // Facing +z, screen right is world -x: a leftward drag still moves the camera toward screen
+  // right (world -x here), so the view follows the finger as with a camera facing -z.
+  handler->camera_SceneObject->setLocalEulerAngles({0, 0, 0});
+  rig->setLocalPosition({0, 0, 7});
+  drag({700, 900}, {340, 900}, false);
+  EXPECT_NEAR(rig->localPosition().x, -5, 1e-4f);
 }
 
 TEST_F(CameraHandlerTest, DragThatStartsOverAWidgetMovesNothing) {
