@@ -20,12 +20,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIRECREW_SAN
 cmake --build "$build" -j "$jobs"
 
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" -E '^DesktopWindow\.' "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E '^Desktop' "$@" || status=$?
 
 # The game under Xvfb. Mesa unloads its GL driver before the leak check runs, and what the
 # driver still held then shows up as leaks from "<unknown module>" that no suppression can
 # name; preloading the driver keeps it mapped so those blocks stay reachable.
 driver="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)"
 LD_PRELOAD="${driver}" ASAN_OPTIONS="${ASAN_OPTIONS}:verify_asan_link_order=0" \
-  ctest --test-dir "$build" --output-on-failure -R '^DesktopWindow\.' "$@" || status=$?
+  ctest --test-dir "$build" --output-on-failure -R '^Desktop' "$@" || status=$?
 exit "$status"
