@@ -43,7 +43,8 @@ FC_REGISTER_COMPONENT(WorldProgressBar) {
   type.field("source", &WorldProgressBar::source)
       .field("size", &WorldProgressBar::size)
       .field("backColor", &WorldProgressBar::backColor)
-      .field("lift", &WorldProgressBar::lift);
+      .field("lift", &WorldProgressBar::lift)
+      .field("hideWhenEmpty", &WorldProgressBar::hideWhenEmpty);
 }
 
 Image* WorldProgressBar::sourceImage() {
@@ -69,7 +70,7 @@ void WorldProgressBar::place() {
   const Camera* camera = Camera::main();
   const Image* from = sourceImage();
   const glm::vec3 screen = camera ? camera->worldToScreenPoint(object().position()) : glm::vec3(0, 0, -1);
-  const bool visible = from && screen.z > 0;
+  const bool visible = from && screen.z > 0 && !(hideWhenEmpty && from->fillAmount() <= 0.0f);
   w->setActive(visible);
   if (!visible) return;
   const Canvas* canvas = w->parent() ? w->parent()->getComponent<Canvas>() : nullptr;

@@ -9,8 +9,8 @@
 // object's world position, `lift` reference units higher. The widgets live under one overlay
 // canvas per scene, the root object "WorldBars" (1080 × 1920 reference, match 0.5, sort order
 // −1 so the HUD draws over them), made by the first bar that needs it.
-// The widget hides while the object is inactive, behind the camera or without a main camera,
-// and goes with the component. Display only: it never catches the pointer.
+// The widget hides while the object is inactive, behind the camera, without a main camera or
+// (with hideWhenEmpty) while the fill is 0, and goes with the component. Display only: it never catches the pointer.
 #include <glm/glm.hpp>
 
 #include "platform/core/component.h"
@@ -31,6 +31,7 @@ class WorldProgressBar : public Component {
   glm::vec2 size{150.0f, 26.0f};                 ///< reference units
   glm::vec4 backColor{0.08f, 0.1f, 0.16f, 0.7f};
   float lift = 0.0f;                             ///< reference units above the projected point
+  bool hideWhenEmpty = false;                    ///< no widget while the source's fill is 0
 
   /// The screen widget (empty before the first enable and after destruction).
   SceneObject* widget() const { return widget_.get(); }

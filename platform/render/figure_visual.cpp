@@ -150,13 +150,20 @@ void FigureVisual::appendShapes(std::vector<ShapeInstance>& out) const {
     push(out, ShapeKind::Sphere, glm::translate(shoulder, glm::vec3(0, -0.58f * u, 0)), glm::vec3(0.13f) * u, skinColor);
   }
 
-  // Head and helmet.
+  // Head with eyes (+z is the face), and a helmet or, without one, hair in helmetColor.
   glm::mat4 head = rotX(glm::translate(hips, glm::vec3(0, 0.82f * u, 0)), p.headTilt);
   push(out, ShapeKind::Sphere, head, glm::vec3(0.3f) * u, skinColor);
+  const glm::vec4 eyes{0.12f, 0.1f, 0.1f, 1};
+  for (int side = -1; side <= 1; side += 2)
+    push(out, ShapeKind::Sphere, glm::translate(head, glm::vec3(0.06f * side * u, 0.01f * u, 0.135f * u)),
+         glm::vec3(0.045f) * u, eyes);
   if (helmet) {
     push(out, ShapeKind::Sphere, glm::translate(head, glm::vec3(0, 0.07f * u, -0.01f * u)), glm::vec3(0.34f, 0.26f, 0.36f) * u,
          helmetColor);
     push(out, ShapeKind::Cylinder, glm::translate(head, glm::vec3(0, 0.04f * u, 0)), glm::vec3(0.42f, 0.03f, 0.44f) * u,
+         helmetColor);
+  } else {
+    push(out, ShapeKind::Sphere, glm::translate(head, glm::vec3(0, 0.05f * u, -0.03f * u)), glm::vec3(0.32f, 0.26f, 0.32f) * u,
          helmetColor);
   }
 }

@@ -26,7 +26,7 @@ class FigureVisual : public Component {
   glm::vec4 uniformColor{0.85f, 0.2f, 0.15f, 1};
   glm::vec4 trimColor{1.0f, 0.85f, 0.2f, 1};   ///< reflective stripes
   glm::vec4 skinColor{0.96f, 0.78f, 0.62f, 1};
-  glm::vec4 helmetColor{1.0f, 0.8f, 0.1f, 1};
+  glm::vec4 helmetColor{1.0f, 0.8f, 0.1f, 1};  ///< the hair's colour when `helmet` is off
   bool helmet = true;
   float stride = 10;  ///< leg swings per second while moving (radians per second of the swing)
 

@@ -44,6 +44,7 @@ TEST_F(CommandLineTest, WrongOptionGetsOneLineAndStatusTwo) {
   EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
   EXPECT_NE(r.output.find("--no-such-option"), std::string::npos);
   EXPECT_EQ(run("--ads sometimes").status, 2);
+  EXPECT_EQ(run("--screenshot x.png --at 30,20").status, 2) << "screenshot times go in ascending order";
   EXPECT_EQ(run("--help").status, 0);
 }
 

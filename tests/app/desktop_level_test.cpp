@@ -111,7 +111,10 @@ TEST(DesktopLevel, AMinuteOfLevelOneWithClicksOnTheUpgradesBuysThemAndShowsTheSc
       for (int x = 200; x < 400; ++x) digits += p.at(x, y)[0] > 235 && p.at(x, y)[1] > 235 && p.at(x, y)[2] > 235;
     EXPECT_GT(digits, 100);
   }
-  fs::remove_all(dir);
+  if (::testing::Test::HasFailure())
+    std::printf("screenshots kept in %s\n", dir.string().c_str());
+  else
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(WorldProgressBarTest, MirrorsTheFillOverTheObjectUnderTheHudAndFollowsIt)
   EXPECT_EQ(drawn, 1) << "the fill is drawn once, as a horizontally filled quad";
 }
 
-TEST_F(WorldProgressBarTest, HidesWithItsObjectOrBehindTheCameraAndGoesWithIt) {
+TEST_F(WorldProgressBarTest, HidesWithItsObjectWhenEmptyIfAskedOrBehindTheCameraAndGoesWithIt) {
   bar->setActive(true);
   engine.step(kFrame);
   SceneObject* widget = view->widget();
@@ -99,6 +99,14 @@ TEST_F(WorldProgressBarTest, HidesWithItsObjectOrBehindTheCameraAndGoesWithIt) {
   engine.step(kFrame);
   EXPECT_TRUE(widget->activeSelf());
   EXPECT_EQ(view->widget(), widget) << "one widget per bar, reused";
+
+  view->hideWhenEmpty = true;
+  fill->setFillAmount(0);
+  engine.step(kFrame);
+  EXPECT_FALSE(widget->activeSelf()) << "an empty bar that should hide when empty";
+  fill->setFillAmount(0.2f);
+  engine.step(kFrame);
+  EXPECT_TRUE(widget->activeSelf());
 
   owner->setPosition({0, 0, -40});  // behind the camera
   engine.step(kFrame);
