@@ -20,7 +20,6 @@
 //   build/bench/game_bench [--rounds N]
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,15 +180,7 @@ void printRow(Case c, const Figures& f) {
 
 int main(int argc, char** argv) {
   using namespace fc::bench;
-  int rounds = 3;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else {
-      std::fprintf(stderr, "usage: %s [--rounds N]\n", argv[0]);
-      return 2;
-    }
-  }
+  const int rounds = roundsOption(argc, argv, 3);
   fc::log::setEcho(false);  // the level's info lines would land inside the timed frames
   const std::vector<fc::BuildEntry> list = buildList();
   const Case cases[] = {Case::Default, Case::Squad20, Case::Stress};

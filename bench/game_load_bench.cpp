@@ -13,7 +13,6 @@
 //   build/bench/game_load_bench [--rounds N]
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,15 +73,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   using namespace fc::bench;
-  int rounds = 15;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else {
-      std::fprintf(stderr, "usage: %s [--rounds N]\n", argv[0]);
-      return 2;
-    }
-  }
+  const int rounds = roundsOption(argc, argv, 15);
   fc::log::setEcho(false);
   const std::vector<fc::BuildEntry> list = buildList();
 

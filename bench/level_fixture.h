@@ -5,6 +5,7 @@
 // Runs on the in-memory preferences store (nothing is read from or written to disk), with
 // the default analytics (memory only) and no renderer. Header-only so every bench executable
 // can include it without a CMake change; not a place for game logic.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,21 @@ inline bool bootIntoLevel(Engine& engine, HeadlessRunner& runner, std::vector<Bu
     return false;
   }
   return true;
+}
+
+/// The bench's one option, `--rounds N` (at least 1); prints the usage and exits 2 on
+/// anything else.
+inline int roundsOption(int argc, char** argv, int defaultRounds) {
+  int rounds = defaultRounds;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--rounds" && i + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: %s [--rounds N]\n", argv[0]);
+      std::exit(2);
+    }
+  }
+  return rounds;
 }
 
 /// Steps until the game clock reaches `at` (seconds).

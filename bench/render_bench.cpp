@@ -2,38 +2,19 @@
 // empty frame (clear, compose, present) measured in the same run, with the default options
 // (4x MSAA, shadows) and with both off. Needs a display (run under xvfb-run); without one
 // each benchmark reports an error instead of a time.
-#include <chrono>
-#include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/draw_list.h"
-#include "platform/render/renderer.h"
-#include "platform/render/window.h"
+#include "bench/gl_stage.h"
 
 namespace fc {
 namespace {
 
-constexpr int kWidth = 1080;
-constexpr int kHeight = 1920;
-
-// A hidden window for the context; frames go to an offscreen 1080x1920 image so the size
-// does not depend on the screen the benchmark runs on. The renderer is rebuilt whenever a
-// benchmark asks for other options.
-struct Stage {
-  Window window;
-  Renderer renderer;
-  DrawList empty;
-  DrawList full;
-  std::string error;
-  bool windowOpen = false;
-  int configured = -1;  // packed (msaa, shadows) of the live renderer
-};
+constexpr int kWidth = bench::kStageWidth;
+constexpr int kHeight = bench::kStageHeight;
 
 void buildLevel(DrawList& list) {
   Camera3D& cam = list.camera;
@@ -106,57 +87,25 @@ void buildLevel(DrawList& list) {
   }
 }
 
-// Returns the stage with a renderer built for the options, or null after setting the error
-// on `state` (no display, no GL 3.3).
-Stage* stage(benchmark::State& state, int msaa, bool shadows) {
-  static std::unique_ptr<Stage> s = [] {
-    auto st = std::make_unique<Stage>();
-    WindowOptions wo;
-    wo.title = "render bench";
-    wo.width = 270;
-    wo.height = 480;
-    wo.hidden = true;
-    wo.vsync = false;
-    st->windowOpen = st->window.open(wo, &st->error);
+// The stage with a renderer built for the options, or null after setting the error on
+// `state` (no display, no GL 3.3).
+bench::GlStage* stage(benchmark::State& state, int msaa, bool shadows) {
+  static std::unique_ptr<bench::GlStage> s = [] {
+    auto st = std::make_unique<bench::GlStage>();
+    st->open("render bench");
     st->empty.camera.clearColor = {0.55f, 0.78f, 0.95f, 1.0f};
     buildLevel(st->full);
     return st;
   }();
-  const int want = msaa * 2 + (shadows ? 1 : 0);
-  if (s->windowOpen && s->configured != want) {
-    s->renderer.shutdown();
-    RendererOptions ro;
-    ro.offscreen = true;
-    ro.msaaSamples = msaa;
-    ro.shadows = shadows;
-    s->configured = s->renderer.init(ro, &s->error) ? want : -1;
-  }
-  if (s->configured != want) {
-    state.SkipWithError(s->error.c_str());
-    return nullptr;
-  }
-  return s.get();
-}
-
-void frame(Stage& s, const DrawList& list) {
-  s.renderer.draw(list, kWidth, kHeight, {0, 0, kWidth, kHeight});
-  s.window.swap();
-  glFinish();  // llvmpipe and real GPUs both run behind; time the finished frame
-}
-
-double meanFrameMs(Stage& s, const DrawList& list, int frames) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) frame(s, list);
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  return took.count() / frames;
+  return s->configure(state, msaa, shadows) ? s.get() : nullptr;
 }
 
 // Arguments: MSAA samples, shadows on (1) or off (0). The first pair is the game's default.
 void BM_EmptyFrame(benchmark::State& state) {
-  Stage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
+  bench::GlStage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
   if (!s) return;
-  for (int i = 0; i < 5; ++i) frame(*s, s->empty);
-  for (auto _ : state) frame(*s, s->empty);
+  for (int i = 0; i < 5; ++i) s->frame(s->empty);
+  for (auto _ : state) s->frame(s->empty);
 }
 BENCHMARK(BM_EmptyFrame)
     ->Args({4, 1})
@@ -166,24 +115,8 @@ BENCHMARK(BM_EmptyFrame)
     ->MinTime(2.0);
 
 void BM_LevelFrame(benchmark::State& state) {
-  Stage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
-  if (!s) return;
-  for (int i = 0; i < 5; ++i) frame(*s, s->full);
-  int frames = 0;
-  for (auto _ : state) {
-    frame(*s, s->full);
-    ++frames;
-  }
-  const RenderStats st = s->renderer.stats();
-  // The empty frame again, right here, so the ratio compares like with like.
-  const double emptyMs = meanFrameMs(*s, s->empty, std::max(frames, 20));
-  const double fullMs = meanFrameMs(*s, s->full, std::max(frames / 4, 10));
-  state.counters["empty_ms"] = emptyMs;
-  state.counters["level_ms"] = fullMs;
-  state.counters["x_empty"] = fullMs / emptyMs;
-  state.counters["draw_calls"] = st.drawCalls;
-  state.counters["shapes"] = st.shapes;
-  state.counters["widgets"] = st.uiQuads + st.texts;
+  bench::GlStage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (s) s->timeAgainstEmpty(state);
 }
 BENCHMARK(BM_LevelFrame)
     ->Args({4, 1})

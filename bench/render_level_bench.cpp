@@ -13,22 +13,19 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include "bench/alloc_counter.h"
+#include "bench/gl_stage.h"
 #include "bench/level_fixture.h"
 #include "platform/core/log.h"
-#include "platform/render/draw_list.h"
 #include "platform/render/letterbox.h"
-#include "platform/render/renderer.h"
 #include "platform/render/scene_collector.h"
-#include "platform/render/window.h"
 
 namespace fc::bench {
 namespace {
 
-constexpr int kWidth = 1080;
-constexpr int kHeight = 1920;
+constexpr int kWidth = kStageWidth;
+constexpr int kHeight = kStageHeight;
 
 // Level 1, 5 s after its start, laid out for the letterboxed viewport of a 1080x1920 drawable.
 struct Level {
@@ -53,92 +50,29 @@ Level& level() {
   return *l;
 }
 
-// A hidden window for the context; frames go to the renderer's offscreen image so the size
-// does not depend on the screen. The renderer is rebuilt whenever a benchmark asks for
-// other options.
-struct Stage {
-  Window window;
-  Renderer renderer;
-  DrawList empty;
-  DrawList full;
-  std::string error;
-  std::string glRenderer;
-  bool windowOpen = false;
-  int configured = -1;  // packed (msaa, shadows) of the live renderer
-};
-
-Stage* stage(benchmark::State& state, int msaa, bool shadows) {
-  static std::unique_ptr<Stage> s = [] {
-    auto st = std::make_unique<Stage>();
-    WindowOptions wo;
-    wo.title = "render level bench";
-    wo.width = 270;
-    wo.height = 480;
-    wo.hidden = true;
-    wo.vsync = false;
-    st->windowOpen = st->window.open(wo, &st->error);
-    if (st->windowOpen) {
-      const GLubyte* name = glGetString(GL_RENDERER);
-      st->glRenderer = name ? reinterpret_cast<const char*>(name) : "?";
-    }
+// The stage with level 1's draw list and a renderer built for the options, or null after
+// setting the error on `state` (no level, no display, no GL 3.3).
+GlStage* stage(benchmark::State& state, int msaa, bool shadows) {
+  static std::unique_ptr<GlStage> s = [] {
+    auto st = std::make_unique<GlStage>();
+    st->open("render level bench");
     Level& lv = level();
     if (lv.ok) collectDrawList(lv.engine, st->full);
     st->empty.camera.clearColor = st->full.camera.clearColor;
+    st->viewport = lv.viewport;
     return st;
   }();
   if (!level().ok) {
     state.SkipWithError("level 1 did not load");
     return nullptr;
   }
-  const int want = msaa * 2 + (shadows ? 1 : 0);
-  if (s->windowOpen && s->configured != want) {
-    s->renderer.shutdown();
-    RendererOptions ro;
-    ro.offscreen = true;
-    ro.msaaSamples = msaa;
-    ro.shadows = shadows;
-    s->configured = s->renderer.init(ro, &s->error) ? want : -1;
-  }
-  if (s->configured != want) {
-    state.SkipWithError(s->error.c_str());
-    return nullptr;
-  }
-  state.SetLabel(s->glRenderer);
-  return s.get();
-}
-
-void frame(Stage& s, const DrawList& list) {
-  s.renderer.draw(list, kWidth, kHeight, level().viewport);
-  s.window.swap();
-  glFinish();  // the driver runs behind; time the finished frame
-}
-
-double meanFrameMs(Stage& s, const DrawList& list, int frames) {
-  const double start = nowUs();
-  for (int i = 0; i < frames; ++i) frame(s, list);
-  return (nowUs() - start) / 1000.0 / frames;
+  return s->configure(state, msaa, shadows) ? s.get() : nullptr;
 }
 
 // Arguments: MSAA samples, shadows on (1) or off (0). The first pair is the game's default.
 void BM_Level1Frame(benchmark::State& state) {
-  Stage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
-  if (!s) return;
-  for (int i = 0; i < 5; ++i) frame(*s, s->full);  // text images and buffers warm
-  int frames = 0;
-  for (auto _ : state) {
-    frame(*s, s->full);
-    ++frames;
-  }
-  const RenderStats st = s->renderer.stats();
-  // Empty and level frames again, back to back, so the ratio compares like with like.
-  const double emptyMs = meanFrameMs(*s, s->empty, std::max(frames, 20));
-  const double levelMs = meanFrameMs(*s, s->full, std::max(frames / 2, 10));
-  state.counters["empty_ms"] = emptyMs;
-  state.counters["level_ms"] = levelMs;
-  state.counters["x_empty"] = levelMs / emptyMs;
-  state.counters["draw_calls"] = st.drawCalls;
-  state.counters["shapes"] = st.shapes;
-  state.counters["widgets"] = st.uiQuads + st.texts;
+  GlStage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (s) s->timeAgainstEmpty(state);
 }
 BENCHMARK(BM_Level1Frame)
     ->ArgNames({"msaa", "shadows"})

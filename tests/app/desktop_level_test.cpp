@@ -3,53 +3,22 @@
 // burning building where a player expects them.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-
-#include <stb_image.h>
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "tests/support/picture.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool haveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string runShell(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  const int st = pclose(p);
-  status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
-
-struct Picture {
-  int w = 0, h = 0;
-  unsigned char* px = nullptr;
-  explicit Picture(const fs::path& file) {
-    int n = 0;
-    px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
-  }
-  ~Picture() { stbi_image_free(px); }
-  const unsigned char* at(int x, int y) const { return px + 4 * (static_cast<size_t>(y) * w + x); }  // y from the top
-  // Pixels of the rows [y0, y1) for which `match` holds.
-  template <class F>
-  int count(int y0, int y1, F match) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = 0; x < w; ++x) n += match(at(x, y)) ? 1 : 0;
-    return n;
-  }
-};
+using fc::test::haveTool;
+using fc::test::Picture;
 
 TEST(DesktopLevel, AMinuteOfLevelOneWithClicksOnTheUpgradesBuysThemAndShowsTheScene) {
   if (!haveTool("xvfb-run") || !haveTool("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
@@ -75,8 +44,9 @@ TEST(DesktopLevel, AMinuteOfLevelOneWithClicksOnTheUpgradesBuysThemAndShowsTheSc
                              "while kill -0 $pid 2>/dev/null; do " + clicks + "done; wait $pid";
   const fs::path scriptFile = dir / "play.sh";
   std::ofstream(scriptFile) << script << "\n";
-  int status = -1;
-  const std::string out = runShell("xvfb-run -a -s '-screen 0 1280x1400x24' sh " + scriptFile.string(), status);
+  const fc::test::ShellResult run = fc::test::runShell("xvfb-run -a -s '-screen 0 1280x1400x24' sh " + scriptFile.string());
+  const std::string& out = run.output;
+  const int status = run.status;
   EXPECT_EQ(status, 0) << out;
 
   // Upgrades were bought with the clicks: the record saved on quit holds the new levels.
@@ -88,7 +58,7 @@ TEST(DesktopLevel, AMinuteOfLevelOneWithClicksOnTheUpgradesBuysThemAndShowsTheSc
 
   for (const char* name : {"level1-20.png", "level1-60.png"}) {
     SCOPED_TRACE(name);
-    const Picture p(dir / name);
+    const Picture p((dir / name).string());
     ASSERT_NE(p.px, nullptr) << "no screenshot: " << out;
     ASSERT_EQ(p.w, 540);
     ASSERT_EQ(p.h, 1170);

@@ -2,31 +2,19 @@
 // canvas put them, and a real mouse click (xdotool) reaches a button's click action.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
-#include <stb_image.h>
+#include "tests/support/picture.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool haveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string runShell(const std::string& cmd, int& status) {
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  int st = pclose(p);
-  status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
-}
+using fc::test::haveTool;
 
 const char* kScene = R"({
   "objects": [
@@ -65,23 +53,23 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
                        std::to_string(clickY) + " click 1; wait $pid";
   fs::path scriptFile = dir / "click.sh";
   std::ofstream(scriptFile) << script << "\n";
-  int status = -1;
-  std::string out = runShell("xvfb-run -a -s '-screen 0 1280x1400x24' sh " + scriptFile.string(), status);
-  EXPECT_EQ(status, 0) << out;
+  const fc::test::ShellResult run = fc::test::runShell("xvfb-run -a -s '-screen 0 1280x1400x24' sh " + scriptFile.string());
+  const std::string& out = run.output;
+  EXPECT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("demo: button pressed 1"), std::string::npos) << out;
 
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 4);
-  ASSERT_NE(px, nullptr) << "no screenshot: " << out;
-  auto at = [&](int x, int y) { return px + 4 * (static_cast<size_t>(y) * w + x); };  // y from the top
+  const fc::test::Picture picture(shot.string());
+  ASSERT_NE(picture.px, nullptr) << "no screenshot: " << out;
+  const int w = picture.w, h = picture.h;
+  auto at = [&](int x, int y) { return picture.at(x, y); };
   ASSERT_EQ(w, 540);
   ASSERT_EQ(h, 1170);
   // The box at the world origin is in the middle of the screen, red.
-  unsigned char* mid = at(w / 2, h / 2);
+  const unsigned char* mid = at(w / 2, h / 2);
   EXPECT_GT(mid[0], 180);
   EXPECT_LT(mid[1], 90);
   // The background far from everything is the camera's clear colour.
-  unsigned char* corner = at(10, h / 2);
+  const unsigned char* corner = at(10, h / 2);
   EXPECT_NEAR(corner[0], 0x20, 12);
   // The label's text leaves white pixels in its box above the middle.
   int white = 0;
@@ -90,7 +78,6 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
     for (int x = 100; x < 440; ++x)
       if (at(x, y)[0] > 230 && at(x, y)[1] > 230 && at(x, y)[2] > 230) ++white;
   EXPECT_GT(white, 500);
-  stbi_image_free(px);
   fs::remove_all(dir);
 }
 

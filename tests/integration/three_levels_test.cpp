@@ -4,39 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "tests/support/shell_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string output;
-};
-
-Result run(const std::string& args) {
-  Result r;
-  FILE* p = popen((std::string(FIRECREW_BINARY) + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using fc::test::runGame;
 
 class ThreeLevelsTest : public ::testing::Test {
  protected:
@@ -56,7 +41,7 @@ struct LevelTimes {
 
 TEST_F(ThreeLevelsTest, TheBotPlaysLevelsOneTwoAndThreeToTheEndEachLongerThanTheLast) {
   // Level 3 is cleared about 950 s into the run; a headless second costs a few milliseconds.
-  const Result r = run("--headless --autoplay --seconds 1100 --data-dir " + (dir / "data").string());
+  const fc::test::ShellResult r = runGame("--headless --autoplay --seconds 1100 --data-dir " + (dir / "data").string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("[warn]"), std::string::npos) << r.output;
 
@@ -118,7 +103,7 @@ void edit(const fs::path& file, const std::function<void(nlohmann::json&)>& chan
 }
 
 TEST_F(ThreeLevelsTest, CheckContentPassesOnTheRealContentAndNamesBothFaultsOfABrokenCopy) {
-  const Result good = run("--check-content");
+  const fc::test::ShellResult good = runGame("--check-content");
   EXPECT_EQ(good.status, 0) << good.output;
   EXPECT_NE(good.output.find("content ok: 4 scenes"), std::string::npos) << good.output;
 
@@ -139,7 +124,7 @@ TEST_F(ThreeLevelsTest, CheckContentPassesOnTheRealContentAndNamesBothFaultsOfAB
       if (c["type"] == "MomController") c["cangthuong"] = "/NoSuchStretcher";
   });
 
-  const Result bad = run("--check-content --content " + content.string());
+  const fc::test::ShellResult bad = runGame("--check-content --content " + content.string());
   EXPECT_NE(bad.status, 0) << bad.output;
   std::vector<std::string> lines;
   std::istringstream in(bad.output);
