@@ -16,7 +16,11 @@ void Collider::onDestroy() {
   if (PhysicsSystem* system = engine().findSystem<PhysicsSystem>()) system->removeCollider(*this);
 }
 
-FC_REGISTER_COMPONENT(Collider) { type.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center); }
+FC_REGISTER_COMPONENT(Collider) {
+  type.field("isTrigger", &Collider::isTrigger)
+      .field("center", &Collider::center)
+      .field("collidesWith", &Collider::collidesWith);
+}
 
 FC_REGISTER_COMPONENT(BoxCollider) { type.base<Collider>().field("size", &BoxCollider::size); }
 

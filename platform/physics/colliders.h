@@ -3,11 +3,14 @@
 //
 // A collider takes its object's world position, rotation and lossy scale (boxes scale per
 // axis, spheres by the largest axis, capsules by max(|x|, |z|) for the radius and |y| for the
-// height) and its object's layer. It is in the physics world while it is enabled and its
+// height) and its object's layer. `collidesWith` lists the layers it may have contacts with;
+// a pair is only considered when each side lists the other's layer, so putting a crowd on a
+// layer of its own and leaving that layer out of its mask spares all the pairs within it. It is in the physics world while it is enabled and its
 // object is active; disabled or inactive colliders report no contacts and are not hit by
 // queries, and enabling one inside a trigger reports that contact at the next contact phase.
 // Contacts need a trigger on at least one side; solid colliders never push each other.
-// Field changes (sizes, center, isTrigger) take effect at the next contact phase or query;
+// Field changes (sizes, center, isTrigger, collidesWith) take effect at the next contact
+// phase or query;
 // changing isTrigger re-reports the contacts the collider is in.
 //
 // Game code sees the other side of a contact as `Collider& other`; `other.object().tag()`
@@ -25,6 +28,9 @@ class Collider : public Component {
   bool isTrigger = false;
   /// Offset of the shape from the object's origin, in the object's local frame (scaled).
   glm::vec3 center{0.0f};
+  /// Layers (bit n = layer n) whose colliders this one may have contacts with. Queries ignore
+  /// it. Default: every layer.
+  LayerMask collidesWith = kAllLayers;
 
   /// The shape at unit scale, as the fields describe it.
   virtual Shape shape() const = 0;
@@ -42,6 +48,7 @@ class Collider : public Component {
   Shape syncedShape_;
   bool syncedTrigger_ = false;
   int syncedLayer_ = 0;
+  LayerMask syncedCollidesWith_ = kAllLayers;
 };
 
 /// Box centred on `center`; `size` is the full size along local x, y, z (world units at

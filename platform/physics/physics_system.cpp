@@ -109,6 +109,10 @@ void PhysicsSystem::syncCollider(Collider& c) {
     world_.setLayer(c.id_, o.layer());
     c.syncedLayer_ = o.layer();
   }
+  if (c.collidesWith != c.syncedCollidesWith_) {
+    world_.setCollidesWith(c.id_, c.collidesWith);
+    c.syncedCollidesWith_ = c.collidesWith;
+  }
   // The world entry's own center stays 0: the offset is folded in here so it can change.
   const glm::quat rotation = o.rotation();
   const glm::vec3 scale = o.lossyScale();
@@ -120,10 +124,12 @@ ColliderId PhysicsSystem::addToWorld(Collider& c) {
   desc.shape = c.shape();
   desc.isTrigger = c.isTrigger;
   desc.layer = c.object().layer();
+  desc.collidesWith = c.collidesWith;
   const ColliderId id = world_.addCollider(desc);
   c.syncedShape_ = desc.shape;
   c.syncedTrigger_ = desc.isTrigger;
   c.syncedLayer_ = desc.layer;
+  c.syncedCollidesWith_ = desc.collidesWith;
   if (!id.valid()) {
     log::warn("Collider on '" + c.object().name() + "' was not added to the physics world: expected finite sizes");
     return id;

@@ -8,7 +8,7 @@
 //   2. dynamics    the bodies advance by the frame's scaled delta (paused with time.scale 0)
 //   3. follow      objects of dynamic bodies take the body's pose
 //   4. colliders   every active, enabled collider takes its object's world position, rotation
-//                  and lossy scale (and any change of shape, layer or trigger flag)
+//                  and lossy scale (and any change of shape, layer, mask or trigger flag)
 //   5. contacts    pairs that started touching are sent to both objects (onContact), each
 //                  seeing the other side's collider
 // Contacts therefore see where bodies are after this frame's step, and objects moved in
@@ -37,10 +37,6 @@ namespace fc {
 class Collider;
 class Rigidbody;
 class HingeJoint;
-
-/// Bit n selects layer n (SceneObject::layer()). Scene files give it as a plain number;
-/// build one in code with layerBit(n) | layerBit(m), or kAllLayers.
-using LayerMask = uint32_t;
 
 struct RaycastHit {
   Collider* collider = nullptr;  ///< valid for the rest of the frame

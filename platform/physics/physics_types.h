@@ -57,9 +57,13 @@ struct CapsuleShape {
 using Shape = std::variant<BoxShape, SphereShape, CapsuleShape>;
 inline constexpr float kMinShapeExtent = 1e-4f;
 
+/// Bit n selects layer n (SceneObject::layer()). Scene files give it as a plain number;
+/// build one in code with layerBit(n) | layerBit(m), or kAllLayers.
+using LayerMask = uint32_t;
+
 inline constexpr int kLayerCount = 32;
-inline constexpr uint32_t kAllLayers = 0xffffffffu;
-inline constexpr uint32_t layerBit(int layer) { return 1u << layer; }
+inline constexpr LayerMask kAllLayers = 0xffffffffu;
+inline constexpr LayerMask layerBit(int layer) { return 1u << layer; }
 
 struct ColliderDesc {
   Shape shape = BoxShape{};
@@ -70,6 +74,10 @@ struct ColliderDesc {
   bool isTrigger = false;
   bool enabled = true;
   int layer = 0;  // 0..31; queries filter on layerBit(layer)
+  /// Layers whose colliders this one may have contacts with. A pair is only considered when
+  /// each side's mask holds the other's layer, so either side can rule it out. Queries
+  /// ignore it.
+  LayerMask collidesWith = kAllLayers;
   /// Opaque to the physics layer; handed back in events and hits (the component layer keeps
   /// its own id or pointer here).
   uint64_t userData = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include "platform/core/log.h"
 #include "platform/physics/physics_shapes.h"
 #include "platform/physics/physics_world_impl.h"
@@ -21,9 +23,41 @@ constexpr int kPoolSize = 256;
 
 bool validLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 
+/// Whether two colliders' shapes touch (penetrating or closer than kTouchTolerance). Every
+/// shape here is a core (segment, point or shrunk box) grown by its margin, so one GJK
+/// distance between the cores answers it; the penetration depth a full contact query would
+/// work out is never needed. The rare pair GJK cannot settle goes to the full query.
+bool shapesTouch(btCollisionWorld& world, btCollisionObject& a, btCollisionObject& b) {
+  const auto* shapeA = static_cast<const btConvexShape*>(a.getCollisionShape());
+  const auto* shapeB = static_cast<const btConvexShape*>(b.getCollisionShape());
+  btGjkEpaSolver2::sResults result;
+  const btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+  if (btGjkEpaSolver2::Distance(shapeA, a.getWorldTransform(), shapeB, b.getWorldTransform(), guess, result))
+    return result.distance - shapeA->getMarginNonVirtual() - shapeB->getMarginNonVirtual() <= PhysicsWorld::kTouchTolerance;
+  if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+
+  struct TouchTest : btCollisionWorld::ContactResultCallback {
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+      if (cp.getDistance() <= PhysicsWorld::kTouchTolerance) touching = true;
+      return 0;
+    }
+  } test;
+  test.m_collisionFilterGroup = -1;
+  test.m_collisionFilterMask = -1;
+  world.contactPairTest(&a, &b, test);
+  return test.touching;
+}
+
 }  // namespace
 
 bool physics_detail::TriggerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  // Layers first: in a crowd most candidate pairs are ruled out here without touching the
+  // objects.
+  if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+      (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+    return false;
   const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
   return ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
@@ -67,10 +101,30 @@ ColliderEntry* PhysicsWorld::Impl::liveCollider(ColliderId id, const char* call)
   return entry;
 }
 
-void PhysicsWorld::Impl::placeCollider(ColliderEntry& entry) {
+namespace {
+
+btTransform worldTransformOf(const ColliderEntry& entry) {
   const glm::vec3 origin = entry.position + entry.rotation * (entry.scale * entry.center);
-  entry.object->setWorldTransform(btTransform(toBt(entry.rotation), toBt(origin)));
+  return btTransform(toBt(entry.rotation), toBt(origin));
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::placeCollider(ColliderEntry& entry) {
+  entry.object->setWorldTransform(worldTransformOf(entry));
   if (entry.object->getBroadphaseHandle()) world->updateSingleAabb(entry.object.get());
+}
+
+void PhysicsWorld::Impl::addToBroadphase(ColliderEntry& entry) {
+  // Placed before it goes in, so the broadphase never pairs it where it is not.
+  entry.object->setWorldTransform(worldTransformOf(entry));
+  world->addCollisionObject(entry.object.get(), int(layerBit(entry.layer)), int(entry.collidesWith));
+}
+
+void PhysicsWorld::Impl::refilter(ColliderEntry& entry) {
+  if (!entry.enabled) return;  // picked up when it is enabled again
+  world->removeCollisionObject(entry.object.get());
+  addToBroadphase(entry);
 }
 
 void PhysicsWorld::Impl::dropPairs(ColliderId id) {
@@ -106,6 +160,7 @@ ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
   }
   entry.center = desc.center;
   entry.layer = desc.layer;
+  entry.collidesWith = desc.collidesWith;
   entry.trigger = desc.isTrigger;
   entry.enabled = desc.enabled;
   entry.userData = desc.userData;
@@ -114,8 +169,7 @@ ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
   ColliderEntry& stored = *impl_->colliders.find(ref.index, ref.generation);
   stored.object->setUserIndex(int(ref.index));
   stored.object->setUserIndex2(int(ref.generation));
-  if (stored.enabled) impl_->world->addCollisionObject(stored.object.get(), int(layerBit(stored.layer)), -1);
-  impl_->placeCollider(stored);
+  if (stored.enabled) impl_->addToBroadphase(stored);
   return {ref.index, ref.generation};
 }
 
@@ -139,6 +193,9 @@ bool PhysicsWorld::setTransform(ColliderId id, const glm::vec3& position, const 
               ": position, rotation and scale must be finite and the rotation non-zero");
     return false;
   }
+  // Owners re-place their colliders every frame; one that did not move must not cost a
+  // broadphase update.
+  if (position == entry->position && *unit == entry->rotation && scale == entry->scale) return true;
   entry->position = position;
   entry->rotation = *unit;
   if (scale != entry->scale) {
@@ -180,8 +237,7 @@ bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
   if (entry->enabled == enabled) return true;
   entry->enabled = enabled;
   if (enabled) {
-    impl_->world->addCollisionObject(entry->object.get(), int(layerBit(entry->layer)), -1);
-    impl_->placeCollider(*entry);
+    impl_->addToBroadphase(*entry);
   } else {
     impl_->world->removeCollisionObject(entry->object.get());
     impl_->dropPairs(id);
@@ -204,11 +260,18 @@ bool PhysicsWorld::setLayer(ColliderId id, int layer) {
               std::to_string(layer));
     return false;
   }
+  if (entry->layer == layer) return true;
   entry->layer = layer;
-  // Queries filter on the proxy's group; rewriting it in place keeps the broadphase pairs, so
-  // no contact is lost or reported twice.
-  if (btBroadphaseProxy* proxy = entry->object->getBroadphaseHandle())
-    proxy->m_collisionFilterGroup = int(layerBit(layer));
+  impl_->refilter(*entry);
+  return true;
+}
+
+bool PhysicsWorld::setCollidesWith(ColliderId id, LayerMask mask) {
+  ColliderEntry* entry = impl_->liveCollider(id, "setCollidesWith");
+  if (!entry) return false;
+  if (entry->collidesWith == mask) return true;
+  entry->collidesWith = mask;
+  impl_->refilter(*entry);
   return true;
 }
 
@@ -245,19 +308,7 @@ void PhysicsWorld::detectContacts(std::vector<ContactEvent>& out, std::vector<Co
     if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
     auto* objA = static_cast<btCollisionObject*>(p0->m_clientObject);
     auto* objB = static_cast<btCollisionObject*>(p1->m_clientObject);
-
-    struct TouchTest : btCollisionWorld::ContactResultCallback {
-      bool touching = false;
-      btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                               const btCollisionObjectWrapper*, int, int) override {
-        if (cp.getDistance() <= kTouchTolerance) touching = true;
-        return 0;
-      }
-    } test;
-    test.m_collisionFilterGroup = -1;
-    test.m_collisionFilterMask = -1;
-    im.world->contactPairTest(objA, objB, test);
-    if (!test.touching) continue;
+    if (!shapesTouch(*im.world, *objA, *objB)) continue;
 
     ColliderId a = idOf(*objA);
     ColliderId b = idOf(*objB);

@@ -10,8 +10,10 @@
 // - detectContacts() runs once per frame. It finds every pair of enabled colliders whose
 //   shapes touch (penetrating or closer than kTouchTolerance; overlapping bounding boxes are
 //   not enough) where at least one side is a trigger, and reports the pairs that were not
-//   touching at the previous call. Solid-vs-solid pairs are never reported. Layers do not
-//   filter contacts.
+//   touching at the previous call. Solid-vs-solid pairs are never reported, and neither are
+//   pairs ruled out by layers: each side's collidesWith mask must hold the other side's layer
+//   bit (the default, kAllLayers, rules nothing out). Ruled-out pairs cost nothing per frame
+//   beyond the broadphase finding their bounds overlap.
 // - Disabling or removing a collider drops its pairs at once: it reports nothing while
 //   disabled, and enabling it while it overlaps a trigger reports that pair again at the next
 //   detectContacts().
@@ -58,14 +60,20 @@ class PhysicsWorld {
   /// Removes the collider; its id and every copy go stale. False if already stale.
   bool removeCollider(ColliderId id);
   /// World-space placement of the collider's origin. `scale` is the owner's world scale.
+  /// Placing it where it already is costs no broadphase update.
   bool setTransform(ColliderId id, const glm::vec3& position, const glm::quat& rotation,
                     const glm::vec3& scale = glm::vec3(1.0f));
   bool setEnabled(ColliderId id, bool enabled);
   /// Replaces the shape, keeping transform, center, scale and contacts still touching.
   bool setShape(ColliderId id, const Shape& shape);
   bool setUserData(ColliderId id, uint64_t userData);
-  /// Moves the collider to another layer (0..31) for queries; its contacts are kept.
+  /// Moves the collider to another layer (0..31), for queries and for the other sides'
+  /// collidesWith masks. Contacts the new layer still allows are kept (no new event); ones it
+  /// rules out end at the next detectContacts(), and newly allowed pairs already touching are
+  /// reported there.
   bool setLayer(ColliderId id, int layer);
+  /// Replaces the collider's collidesWith mask; contacts change as for setLayer().
+  bool setCollidesWith(ColliderId id, LayerMask mask);
 
   /// True while the id names a live collider (no warning when false).
   bool contains(ColliderId id) const;

@@ -2,7 +2,8 @@
 // PhysicsWorld's private state (internal to platform/physics; shared by its .cpp files).
 //
 // Colliders live in a plain btCollisionWorld: nothing there moves by itself, and its broadphase
-// keeps only pairs with a trigger on one side. Bodies and hinges live in a separate
+// keeps only pairs with a trigger on one side whose layers each side's mask allows (proxy
+// filter group = layerBit(layer), filter mask = collidesWith). Bodies and hinges live in a separate
 // btDiscreteDynamicsWorld so stepping them never touches the collider pairs.
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ struct ColliderEntry {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
   int layer = 0;
+  LayerMask collidesWith = kAllLayers;
   bool trigger = false;
   bool enabled = true;
   uint64_t userData = 0;
@@ -44,7 +46,8 @@ struct HingeEntry {
   HingeMotor motor;
 };
 
-/// Lets a pair into the broadphase cache only if one side is a trigger.
+/// Lets a pair into the broadphase cache only if one side is a trigger and each side's mask
+/// holds the other's layer.
 struct TriggerPairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
@@ -77,6 +80,12 @@ struct PhysicsWorld::Impl {
   const physics_detail::HingeEntry* liveHinge(HingeId id, const char* call) const;
 
   void placeCollider(physics_detail::ColliderEntry& entry);
+  /// Puts the entry's proxy into the broadphase with its current layer and mask.
+  void addToBroadphase(physics_detail::ColliderEntry& entry);
+  /// Re-registers an enabled entry after its layer or mask changed: Bullet applies the pair
+  /// filter only when a pair is made. Remembered pairs stay, so those still allowed and
+  /// touching are not reported again.
+  void refilter(physics_detail::ColliderEntry& entry);
   /// Moves every remembered pair that involves `id` to the pending exits.
   void dropPairs(ColliderId id);
 

@@ -1,7 +1,14 @@
 // Collider components through the engine: contacts reach both objects, enable / activity
-// rules, destroyed objects, and the ray and 2D point queries with layer masks.
+// rules, layer masks on contacts, destroyed objects, and the ray and 2D point queries with
+// layer masks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +17,7 @@
 #include "platform/core/type_registry.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_system.h"
+#include "platform/scene/scene_loader.h"
 
 namespace fc {
 namespace {
@@ -148,6 +156,80 @@ TEST_F(CollidersTest, CollidersOnOneObjectIgnoreEachOther) {
   addBox(c, {1.0f, 1.0f, 1.0f}, /*isTrigger=*/true);
   for (int i = 0; i < 3; ++i) engine.step(kFrame);
   EXPECT_TRUE(crewLog->seen.empty());
+}
+
+TEST_F(CollidersTest, CrewOnALayerLeftOutOfTheirMaskHearOnlyTheLevel) {
+  constexpr int kCrew = 9;
+  struct Case {
+    const char* name;
+    int layer;
+    LayerMask collidesWith;
+    std::vector<std::string> heard;  // by each crew member, sorted
+    size_t heardOnceOpened;          // more contacts once both masks are kAllLayers
+  };
+  const Case cases[] = {
+      {"defaults", 0, kAllLayers, {"endpos", "crew"}, 0},
+      {"own layer left out", kCrew, kAllLayers & ~layerBit(kCrew), {"endpos"}, 1},
+  };
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 20.0f;  // each case in its own corner of the world
+    SceneObject* exit = engine.createObject("Exit");
+    exit->setTag("endpos");
+    exit->setPosition({x, 1.0f, 0.0f});
+    addBox(exit, {2.0f, 2.0f, 2.0f}, true);
+    ContactLog* logs[2] = {};
+    CapsuleCollider* capsules[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      SceneObject* o = engine.createObject("Crew");
+      o->setTag("crew");
+      o->setLayer(c.layer);
+      o->setPosition({x + 0.2f * float(i), 0.9f, 0.0f});
+      auto capsule = std::make_unique<CapsuleCollider>();
+      capsule->isTrigger = true;
+      capsule->collidesWith = c.collidesWith;
+      capsules[i] = static_cast<CapsuleCollider*>(o->addComponent(std::move(capsule)));
+      logs[i] = o->addComponent<ContactLog>();
+    }
+    for (int i = 0; i < 3; ++i) engine.step(kFrame);
+    for (ContactLog* l : logs) {
+      std::vector<std::string> heard;
+      for (const ContactLog::Seen& seen : l->seen) heard.push_back(seen.tag);
+      std::sort(heard.begin(), heard.end(), std::greater<>());
+      EXPECT_EQ(heard, c.heard);
+    }
+    // A mask changed at run time reaches the world at the next contact phase.
+    for (CapsuleCollider* capsule : capsules) capsule->collidesWith = kAllLayers;
+    engine.step(kFrame);
+    engine.step(kFrame);
+    for (ContactLog* l : logs) {
+      EXPECT_EQ(l->seen.size(), c.heard.size() + c.heardOnceOpened);
+      if (c.heardOnceOpened) EXPECT_EQ(l->seen.back().tag, "crew");
+    }
+  }
+}
+
+TEST_F(CollidersTest, SceneFilesGiveTheMaskAsANumberAndDefaultToEveryLayer) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("fc_collider_mask_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto load = [&](const std::string& colliders, std::string& error) {
+    const std::filesystem::path file = dir / "scene.json";
+    std::ofstream(file) << R"({"objects": [{"name": "Crew", "layer": 9, "components": [)" << colliders << "]}]}";
+    auto scene = std::make_unique<Scene>("s", 0);
+    return loadSceneFile(*scene, file.string(), &error) ? std::move(scene) : nullptr;
+  };
+  std::string error;
+  auto scene = load(R"({"type": "CapsuleCollider", "collidesWith": 4294966783}, {"type": "BoxCollider"})", error);
+  ASSERT_TRUE(scene) << error;
+  SceneObject* o = scene->find("/Crew");
+  EXPECT_EQ(o->getComponent<CapsuleCollider>()->collidesWith, kAllLayers & ~layerBit(9));
+  EXPECT_EQ(o->getComponent<BoxCollider>()->collidesWith, kAllLayers);
+
+  EXPECT_FALSE(load(R"({"type": "SphereCollider", "collidesWith": -1})", error));
+  EXPECT_NE(error.find("SphereCollider, collidesWith: expected a whole number in range"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(CollidersTest, DestroyedObjectsNeverReachTheContactPhase) {

@@ -139,6 +139,9 @@ TEST_F(PhysicsWorldTest, ScaleAndRotationReachTheContactShape) {
   ASSERT_TRUE(world.setTransform(walker, {0, 1.4f, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0))));
   EXPECT_TRUE(detect().empty());
   EXPECT_EQ(exits.size(), 1u);
+  // Stood up again on the spot: a turn alone must reach the shape.
+  ASSERT_TRUE(world.setTransform(walker, {0, 1.4f, 0}, kIdentity));
+  EXPECT_EQ(detect().size(), 1u);
 }
 
 TEST_F(PhysicsWorldTest, RemovedColliderEndsItsPairsAndItsIdGoesStale) {
@@ -180,6 +183,89 @@ TEST_F(PhysicsWorldTest, BadColliderInputIsRejectedWithOneWarning) {
   EXPECT_EQ(log.lines().size(), 4u);
   // The box stayed where it was.
   EXPECT_EQ(world.overlapPoint2D({0, 0}, kAllLayers), box);
+}
+
+// --- Layers -----------------------------------------------------------------------------------
+
+TEST_F(PhysicsWorldTest, LayerMasksDecideWhichTouchingPairsReport) {
+  constexpr int kCrew = 9;
+  constexpr LayerMask kAllButCrew = kAllLayers & ~layerBit(kCrew);
+  struct Side {
+    int layer;
+    LayerMask collidesWith;
+  };
+  struct Case {
+    const char* name;
+    Side a, b;
+    bool reports;
+  };
+  const Case cases[] = {
+      {"defaults", {0, kAllLayers}, {0, kAllLayers}, true},
+      {"each lists the other", {kCrew, layerBit(0)}, {0, layerBit(kCrew)}, true},
+      {"the first leaves the second out", {kCrew, kAllButCrew & ~layerBit(0)}, {0, kAllLayers}, false},
+      {"the second leaves the first out", {kCrew, kAllLayers}, {0, kAllButCrew}, false},
+      {"one crowd, its own layer left out", {kCrew, kAllButCrew}, {kCrew, kAllButCrew}, false},
+      {"a mask of nothing", {0, 0}, {0, kAllLayers}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsWorld w;
+    const auto addSide = [&](const Side& s, uint64_t user) {
+      return w.addCollider({.shape = CapsuleShape{0.3f, 1.8f},
+                            .isTrigger = true,
+                            .layer = s.layer,
+                            .collidesWith = s.collidesWith,
+                            .userData = user});
+    };
+    const ColliderId a = addSide(c.a, 1);
+    const ColliderId b = addSide(c.b, 2);
+    ASSERT_TRUE(w.setTransform(b, {0.2f, 0, 0}, kIdentity));
+    std::vector<ContactEvent> events;
+    for (int frame = 0; frame < 3; ++frame) {
+      // Moving every frame, as the crew do, makes the broadphase offer the pair again.
+      ASSERT_TRUE(w.setTransform(a, {0.01f * float(frame), 0, 0}, kIdentity));
+      w.detectContacts(events);
+    }
+    if (c.reports) EXPECT_EQ(events, (std::vector<ContactEvent>{{a, b, 1, 2}}));
+    else EXPECT_TRUE(events.empty());
+    // The mask is for contacts only: ray casts still find both on their layers.
+    EXPECT_TRUE(w.rayCast({-0.1f, 5, 0}, {0, -1, 0}, 10, layerBit(c.a.layer)));
+    EXPECT_TRUE(w.rayCast({0.3f, 5, 0}, {0, -1, 0}, 10, layerBit(c.b.layer)));
+  }
+}
+
+TEST_F(PhysicsWorldTest, ChangingLayerOrMaskEndsOrStartsPairsOnce) {
+  constexpr int kCrew = 9;
+  const ColliderId door = volume({0, 0, 0});
+  const ColliderId walker = crew({0, 0, 0});
+  ASSERT_EQ(detect().size(), 1u);
+
+  // Leaving the door's layer out ends the contact, once; letting it back in is a new entry.
+  ASSERT_TRUE(world.setCollidesWith(walker, kAllLayers & ~layerBit(0)));
+  EXPECT_TRUE(detect().empty());
+  EXPECT_EQ(exits.size(), 1u);
+  EXPECT_TRUE(detect().empty());
+  EXPECT_TRUE(exits.empty());
+  ASSERT_TRUE(world.setCollidesWith(walker, kAllLayers));
+  EXPECT_EQ(detect().size(), 1u);
+
+  // A move to a layer the door still allows keeps the contact.
+  ASSERT_TRUE(world.setLayer(walker, kCrew));
+  EXPECT_TRUE(detect().empty());
+  EXPECT_TRUE(exits.empty());
+  ASSERT_TRUE(world.rayCast({0, 5, 0}, {0, -1, 0}, 10, layerBit(kCrew)));
+  // The door now leaving the crew out ends it; a disabled door takes the mask on when enabled.
+  ASSERT_TRUE(world.setEnabled(door, false));
+  ASSERT_TRUE(world.setCollidesWith(door, kAllLayers & ~layerBit(kCrew)));
+  ASSERT_TRUE(world.setEnabled(door, true));
+  EXPECT_TRUE(detect().empty());
+  ASSERT_TRUE(world.setLayer(walker, 0));
+  EXPECT_EQ(detect().size(), 1u);
+
+  log.clear();
+  ASSERT_TRUE(world.removeCollider(walker));
+  EXPECT_FALSE(world.setCollidesWith(walker, 0));
+  EXPECT_EQ(log.count("was removed or never added"), 1);
 }
 
 int g_bulletAllocations = 0;
