@@ -1,5 +1,6 @@
 // The next-level command of the HUD: save with the next level number, send the truck away,
 // then load the next level scene.
+#include <cstdint>
 #include <string>
 
 #include "game/economy/all_button_script.h"
@@ -18,13 +19,14 @@ void AllButtonScript::NextBtt() {
     log::warn("AllButtonScript.NextBtt: no AllWorkerController in the scene; expected the level manager");
     return;
   }
-  const int next = lvl->levelGame + 1;
+  const int64_t nextLevel = int64_t{lvl->levelGame} + 1;  // no wrap past the int range
   // Saving a level that cannot be opened would strand the next start on it.
-  if (next >= static_cast<int>(engine().buildList().size())) {
-    log::warn("AllButtonScript.NextBtt: no level scene at build index " + std::to_string(next) +
+  if (nextLevel < 1 || nextLevel >= static_cast<int64_t>(engine().buildList().size())) {
+    log::warn("AllButtonScript.NextBtt: no level scene at build index " + std::to_string(nextLevel) +
               "; expected it in the build list (staying in this level)");
     return;
   }
+  const int next = static_cast<int>(nextLevel);
   lvl->levelGame = next;
 
   // From here on every save (this one, a pause, a quit, the timed save) writes the new level

@@ -29,6 +29,9 @@ std::optional<int> upgradePrice(int base, int multi, int level) {
   return static_cast<int>(price);
 }
 
+static_assert(int64_t{kUpgradeLevelCeiling} * (kUpgradeLevelCeiling - 1) > kIntMax &&
+              int64_t{kUpgradeLevelCeiling - 1} * (kUpgradeLevelCeiling - 2) <= kIntMax);
+
 int rewardBasis(int strengBase, int strengMulti, int levelStreng, int speedMulti, int levelSpeed) {
   std::optional<int64_t> streng = quadratic(strengMulti, levelStreng);
   std::optional<int64_t> speed = quadratic(speedMulti, levelSpeed);

@@ -1,5 +1,7 @@
 #include "game/economy/upgrade_shop.h"
 
+#include <limits>
+
 #include "game/economy/all_button_script.h"
 #include "game/economy/upgrade_price.h"
 #include "game/level/all_worker_controller.h"
@@ -22,9 +24,12 @@ std::optional<int> nextPrice(const AllButtonScript& hud, const AllWorkerControll
     case Upgrade::Squad:
       if (level.levelWorker >= AllButtonScript::kSquadMaxLevel) return std::nullopt;
       return upgradePrice(hud.squadcostbase, hud.squadcostmulti, level.levelWorker);
+    // At the top of the int range there is no next level to sell, whatever the price says.
     case Upgrade::Strength:
+      if (level.levelStreng == std::numeric_limits<int>::max()) return std::nullopt;
       return upgradePrice(hud.strengcostbase, hud.strengcostmulti, level.levelStreng);
     case Upgrade::Speed:
+      if (level.levelSpeed == std::numeric_limits<int>::max()) return std::nullopt;
       return upgradePrice(hud.speedcostbase, hud.speedcostmulti, level.levelSpeed);
   }
   return std::nullopt;

@@ -1,5 +1,10 @@
 #include "game/level/load_save_manager.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "game/economy/all_button_script.h"
+#include "game/economy/upgrade_price.h"
 #include "platform/clock/local_clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -39,17 +44,47 @@ AllWorkerController* LoadSaveManager::controller() {
   return c;
 }
 
+namespace {
+
+// The saved upgrade level clamped into lo..hi, with one warning when it was outside.
+int savedLevel(const char* key, int lo, int hi) {
+  const int stored = prefs().getInt(key, 1);
+  if (stored >= lo && stored <= hi) return stored;
+  const int level = std::clamp(stored, lo, hi);
+  log::warn("saved \"" + std::string(key) + "\" " + std::to_string(stored) + " is not an upgrade level (expected " +
+            std::to_string(lo) + ".." + std::to_string(hi) + "); using " + std::to_string(level));
+  return level;
+}
+
+}  // namespace
+
 void LoadSaveManager::LoadData() {
   AllWorkerController* c = controller();
   if (!c) return;
   PrefsStore& store = prefs();
   c->moneyTotal = store.getFloat("moneyTotal", 0);
+  // Play never makes the balance negative or infinite; such a record would spread (every sum
+  // with infinity is infinite, and a negative balance never buys anything again).
+  if (!(c->moneyTotal >= 0) || std::isinf(c->moneyTotal)) {
+    log::warn("saved \"moneyTotal\" " + std::to_string(c->moneyTotal) +
+              " is not a balance (expected a finite amount of 0 or more); starting from 0");
+    c->moneyTotal = 0;
+  }
+  // Out-of-range counts are clamped, with their warning, when the level is restored.
   c->indexitemrob = store.getInt("numItemRobbed", 0);
   c->itemrobbed = store.getInt("numItemRobbed", 0);
   c->levelGame = store.getInt("gamelevel", 1);
-  c->levelStreng = store.getInt("levelStreng", 1);
-  c->levelSpeed = store.getInt("levelSpeed", 1);
-  c->levelWorker = store.getInt("levelWorker", 1);
+  // A number that names no level scene was already reported by the boot scene, which opened
+  // this one instead; this scene's own index is the level being played.
+  const Scene* scene = object().scene();
+  const int here = scene ? scene->buildIndex() : -1;
+  if ((c->levelGame < 1 || c->levelGame >= static_cast<int>(engine().buildList().size())) && here >= 1) {
+    c->levelGame = here;
+  }
+  // The same bounds in every level, so a level reached by buying in one stays in the next.
+  c->levelStreng = savedLevel("levelStreng", 1, kUpgradeLevelCeiling);
+  c->levelSpeed = savedLevel("levelSpeed", 1, kUpgradeLevelCeiling);
+  c->levelWorker = savedLevel("levelWorker", 1, AllButtonScript::kSquadMaxLevel);
 }
 
 void LoadSaveManager::SaveData() {

@@ -6,7 +6,12 @@
 //   "moneyTotal" float 0, "numItemRobbed" int 0, "gamelevel" int 1, "levelStreng" int 1,
 //   "levelSpeed" int 1, "levelWorker" int 1, "exittime" text "" (local "YYYY-MM-DD HH:MM:SS").
 // LoadData runs when the level manager starts; SaveData runs on pause (going to the
-// background), on quit and from the next-level command. Loaded values are used unchecked.
+// background), on quit and from the next-level command. Loaded values that no play can
+// produce are replaced, one warning each: a negative or infinite balance by 0, an upgrade
+// level below 1 by 1 and one above the highest any purchase reaches (kUpgradeLevelCeiling;
+// 20 for the squad) by that level; a "gamelevel" that names no level scene by
+// the build index of the scene being played. The delivered count is clamped by the level
+// manager, which knows the take order.
 #include <string>
 
 #include "game/level/all_worker_controller.h"
@@ -31,7 +36,8 @@ class LoadSaveManager : public Component {
 
   /// Reads the progress keys into the level manager: money, the delivered count into both
   /// indexitemrob and itemrobbed (things handed out but not delivered are handed out
-  /// again), the level and the three upgrade levels.
+  /// again), the level and the three upgrade levels, each replaced as above when no play
+  /// could have saved it.
   void LoadData();
   /// Writes money, delivered count, the three upgrade levels, the level and the exit time
   /// (now, also kept in timeexit) as one all-or-nothing group.

@@ -14,6 +14,7 @@
 #include "platform/clock/local_clock.h"
 #include "platform/core/log.h"
 #include "platform/prefs/damaged_file.h"
+#include "platform/prefs/journal_check.h"
 
 namespace fc {
 namespace {
@@ -120,7 +121,20 @@ bool PrefsStore::open(const std::string& dataDir) {
 
   path_ = (fs::path(dataDir) / "prefs.db").string();
   const bool existed = fs::exists(fs::symlink_status(path_, ec));
-  const std::string journal = existed ? readJournal(path_) : std::string();
+  std::string journal = existed ? readJournal(path_) : std::string();
+  // SQLite would play a hot journal back into the file at the first read, whoever wrote it.
+  if (const JournalCheck jc = existed ? checkJournal(path_) : JournalCheck{}; jc.verdict == JournalVerdict::Foreign) {
+    const std::string journalPath = path_ + "-journal";
+    const MoveAsideResult moved = moveDamagedFileAside(journalPath, localClock().now());
+    if (!moved.ok) {
+      log::warn("prefs: " + journalPath + " is not a rollback journal of " + path_ + " (" + jc.reason +
+                ") and could not be moved aside (" + moved.error + ")" + memoryNote);
+      return false;
+    }
+    log::warn("prefs: " + journalPath + " is not a rollback journal of " + path_ + " (" + jc.reason +
+              "); moved it to " + moved.target + " and left the saved settings untouched");
+    journal.clear();
+  }
   std::string reason;
   Check check = openAndLoad(reason);
   const bool damaged = check == Check::Damaged && existed;

@@ -7,9 +7,12 @@
 // transaction, or batched in a group that commits all or nothing.
 //
 // The file is dataDir/prefs.db. A damaged one is renamed aside (never deleted or
-// overwritten) and a fresh store is started; when the folder cannot be used at all, the
-// store keeps its values in memory for this run only. Either way the game goes on, and one
-// warning line says what happened. Not thread-safe: use it from one thread.
+// overwritten) and a fresh store is started. A rollback journal next to it that is not its
+// own (copied in from another copy of the file, or an old one of an earlier save) is renamed
+// aside the same way before SQLite could play it back, and the file opens untouched; the
+// journal of an interrupted save is rolled back as usual. When the folder cannot be used at
+// all, the store keeps its values in memory for this run only. Either way the game goes on,
+// and one warning line says what happened. Not thread-safe: use it from one thread.
 #include <map>
 #include <string>
 #include <string_view>
@@ -50,7 +53,8 @@ class PrefsStore {
 
   /// Opens (creating as needed) dataDir/prefs.db and loads it. False if the folder cannot
   /// be used: the store then runs in memory from defaults. A damaged file is moved aside to
-  /// prefs.db.damaged-YYYYMMDD-HHMMSS[-N] and the store starts empty (that returns true).
+  /// prefs.db.damaged-YYYYMMDD-HHMMSS[-N] and the store starts empty (that returns true); a
+  /// foreign journal goes to prefs.db-journal.damaged-YYYYMMDD-HHMMSS[-N].
   bool open(const std::string& dataDir);
   /// Closes the file; an unfinished group is rolled back. The store then runs in memory.
   void close();

@@ -3,9 +3,14 @@
 // could not use aside byte for byte, and a save afterwards either lands or is refused with
 // the last good record kept.
 //
+// Journals: the one of a crash of this store is rolled back; one SQLite would play back but
+// that is not this file's (from another copy of the store, an old one of an earlier save,
+// another database) is moved aside before it can overwrite a page, and so is one of random
+// bytes (which SQLite would delete unread).
+//
 // Damaged store files themselves (plain text, zero-filled, truncated, random bytes, garbage
-// after the header, another program's database) and a hot journal left by a crash are the
-// kDamageCases and CrashMidWriteIsRolledBackNotTakenForDamage of prefs_store_test.cpp; a
+// after the header, another program's database) and a crash in the middle of an update are
+// the kDamageCases and CrashMidWriteIsRolledBackNotTakenForDamage of prefs_store_test.cpp; a
 // data path blocked by a file is UnusableFolderFallsBackToMemory there.
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -261,9 +266,80 @@ void leaveHotJournal(const fs::path& dir) {
   ASSERT_GT(fs::file_size(dir / "prefs.db-journal"), 0u);
 }
 
+// A writer of the store in `dir` dies inside a transaction that grows the file: pages, the
+// first one among them, have reached the file, and the journal that undoes them is left.
+void crashWhileGrowing(const fs::path& dir) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "prefs.db").c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=TRUNCATE; PRAGMA cache_size=1; BEGIN;"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)"
+                 " INSERT OR REPLACE INTO prefs SELECT 'filler' || i, 2, printf('%.*c', 200, 'f') FROM n;",
+                 nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_GT(fs::file_size(dir / "prefs.db-journal"), 0u);
+}
+
+// Leaves next to the good file the hot journal of a crash in `other`, set up by `setUp`.
+void bringJournalFrom(const fs::path& dir, void (*setUp)(const fs::path& other)) {
+  const fs::path other = dir.parent_path() / "other";
+  fs::create_directories(other);
+  setUp(other);
+  crashWhileGrowing(other);
+  // Over the empty journal the last save of the good file left.
+  fs::copy_file(other / "prefs.db-journal", dir / "prefs.db-journal", fs::copy_options::overwrite_existing);
+}
+
 const FolderCase kFolderCases[] = {
-    {"stale_journal_next_to_a_good_file",
+    {"journal_of_random_bytes_next_to_a_good_file",
      [](const fs::path& dir) { writeBytes(dir / "prefs.db-journal", randomBytes(3000, 7)); },
+     true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
+    {"crash_while_growing_the_file_is_rolled_back", crashWhileGrowing,
+     true, While::Normal, kLastGood, true, true, nullptr, nullptr},
+    {"journal_of_another_copy_of_the_store",
+     [](const fs::path& dir) {
+       bringJournalFrom(dir, [](const fs::path& other) {
+         PrefsStore prefs;
+         ASSERT_TRUE(prefs.open(other.string()));
+         for (int i = 0; i < 3; ++i) ASSERT_TRUE(saveRecord(prefs, 40 + i));
+       });
+     },
+     true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
+    {"stale_journal_of_an_older_save_of_this_store",
+     [](const fs::path& dir) {
+       // A copy taken while record 2 was saved, crashed there, and its journal brought back
+       // after two more saves.
+       {
+         PrefsStore prefs;
+         ASSERT_TRUE(prefs.open(dir.string()));
+         ASSERT_TRUE(saveRecord(prefs, 2));
+       }
+       bringJournalFrom(dir, [](const fs::path& other) {
+         const fs::path data = other.parent_path() / "data";
+         fs::copy_file(data / "prefs.db", other / "prefs.db");
+         PrefsStore prefs;
+         ASSERT_TRUE(prefs.open(data.string()));
+         ASSERT_TRUE(saveRecord(prefs, kLastGood - 1));
+         ASSERT_TRUE(saveRecord(prefs, kLastGood));
+       });
+     },
+     true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
+    {"journal_of_a_database_with_other_page_size",
+     [](const fs::path& dir) {
+       bringJournalFrom(dir, [](const fs::path& other) {
+         sqlite3* db = nullptr;
+         sqlite3_open((other / "prefs.db").c_str(), &db);
+         sqlite3_exec(db, "PRAGMA page_size=1024; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);",
+                      nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       });
+     },
      true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
     {"read_only_folder_with_a_good_file",
      [](const fs::path& dir) { fs::permissions(dir, static_cast<fs::perms>(0555)); },

@@ -116,13 +116,13 @@ TEST_F(LoadSaveManagerTest, ThingsHandedOutButNotDeliveredAreHandedOutAgain) {
   EXPECT_EQ(level->levelGame, 3);
 }
 
-TEST_F(LoadSaveManagerTest, LoadedValuesAreUsedUnchecked) {
+TEST_F(LoadSaveManagerTest, UpgradeLevelsNoPlayReachesAreReplacedAndTheDeliveredCountLeftToTheLevel) {
   loadLevel();
   store.setInt("numItemRobbed", -3);
   store.setInt("levelWorker", 0);
   saver->LoadData();
-  EXPECT_EQ(level->indexitemrob, -3);
-  EXPECT_EQ(level->levelWorker, 0);
+  EXPECT_EQ(level->indexitemrob, -3) << "the level manager clamps it against its take order";
+  EXPECT_EQ(level->levelWorker, 1);
 }
 
 TEST_F(LoadSaveManagerTest, AFinishedLevelNeverWritesItsDeliveredCountBack) {
