@@ -2,6 +2,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "framework/template_pool.h"
+#include "platform/core/engine.h"
 #include "platform/physics/colliders.h"
 #include "platform/ui/image.h"
 
@@ -14,7 +16,7 @@ void setActive(const ObjectRef& object, bool active) {
 void enterState(const Handle<AnimationPlayer>& player, std::string_view state) {
   // Asked for every frame: compare without building a string, which would allocate.
   AnimationPlayer* p = player.get();
-  if (p && p->currentState() != state) p->play(std::string(state));
+  if (p && p->currentState() != state) p->play(state);
 }
 
 void playOn(const ObjectRef& object, const std::string& state) {
@@ -35,7 +37,7 @@ ItemTakeAway::TypeItemAnim kindOf(const SceneObject& item) {
 }
 
 void enableContactVolume(SceneObject& object) {
-  for (Collider* c : object.getComponents<Collider>()) c->setEnabled(true);
+  object.forEachComponent<Collider>([](Collider& c) { c.setEnabled(true); });
 }
 
 Image* imageBelow(const ObjectRef& root, int depth) {
@@ -46,6 +48,10 @@ Image* imageBelow(const ObjectRef& root, int depth) {
 
 void addFill(Image* image, float amount) {
   if (image) image->setFillAmount(image->fillAmount() + amount);
+}
+
+void readySplashes(const ObjectRef& effect) {
+  if (const SceneObject* e = effect.get()) TemplatePool::of(Engine::current()).reserve(*e, kReadySplashes);
 }
 
 }  // namespace fc::crew

@@ -35,6 +35,11 @@ void enableContactVolume(SceneObject& object);
 Image* imageBelow(const ObjectRef& root, int depth);
 /// Adds `amount` to the image's fill (clamped to 1 by the image); no image: nothing.
 void addFill(Image* image, float amount);
+/// Copies of the put-out splash made ready in the engine's TemplatePool when a component
+/// that shows it starts: enough for the splashes of one crew member that overlap.
+inline constexpr int kReadySplashes = 2;
+/// Readies kReadySplashes pooled copies of the splash template `effect` (unset: nothing).
+void readySplashes(const ObjectRef& effect);
 
 }  // namespace crew
 }  // namespace fc

@@ -1,5 +1,6 @@
 #include "game/crew/pool_object_manager.h"
 
+#include "framework/template_pool.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
@@ -35,7 +36,7 @@ namespace {
 SceneObject* firstFree(const std::vector<ObjectRef>& list, const std::string& tag) {
   for (const ObjectRef& ref : list) {
     SceneObject* o = ref.get();
-    if (o && !o->destroyPending() && !o->activeInHierarchy() && o->compareTag(tag)) return o;
+    if (o && TemplatePool::isFree(*o) && o->compareTag(tag)) return o;
   }
   return nullptr;
 }
@@ -60,9 +61,7 @@ SceneObject* PoolObjectManager::makeCopy(const ObjectRef& source, const ObjectRe
     log::warn("pool '" + tag + "' on '" + object().path() + "': a template is not set; expected a template object");
     return nullptr;
   }
-  SceneObject* copy = engine().instantiate(*original, parent.get());
-  copy->setActive(false);
-  return copy;
+  return TemplatePool::makeInactiveCopy(engine(), *original, parent.get());
 }
 
 void PoolObjectManager::StartPooling() {

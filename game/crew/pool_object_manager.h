@@ -1,7 +1,8 @@
 #pragma once
 // PoolObjectManager: ready-made, inactive copies of short-lived objects (money pop-ups),
 // handed out by scene tag. A borrower activates what it gets and returns it by deactivating
-// it; a copy is free exactly when it is not active in the hierarchy. One per scene: a
+// it; a copy is free exactly when it is not active in the hierarchy (the rule of
+// TemplatePool, which pools copies by template for code that needs no scene set-up). One per scene: a
 // second manager removes itself (the component only) at creation.
 //
 // Object pools may hold several templates per record and are shuffled once at start;

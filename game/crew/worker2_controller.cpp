@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "framework/template_pool.h"
 #include "game/crew/crew_steps.h"
 #include "game/crew/money_popup.h"
 #include "game/crew/worker_controller.h"
@@ -44,6 +45,7 @@ float Worker2Controller::FlameInterval(int flames) { return static_cast<float>(k
 void Worker2Controller::onCreate() { AgentWorker = object().getComponent<NavAgent>(); }
 
 void Worker2Controller::onStart() {
+  crew::readySplashes(effectdaplua);
   if (handOverToHelper()) return;
   allWorkerController_ = AllWorkerController::Instance;
   AllWorkerController* level = allWorkerController_.get();
@@ -124,7 +126,7 @@ TimedRoutine Worker2Controller::Tangtien(float time, ObjectRef fire) {
     if (!spot) co_return;
     if (SceneObject* flame = spot->childOrNull(i)) flame->setActive(false);
     if (const SceneObject* effect = effectdaplua.get())
-      engine().instantiate(*effect, spot->position(), glm::quat(1, 0, 0, 0), nullptr);
+      TemplatePool::of(engine()).take(*effect, spot->position(), glm::quat(1, 0, 0, 0));
     InitMoney(object());
     crew::addFill(crew::imageBelow(process, 1), kFlameFill);
   }

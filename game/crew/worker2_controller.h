@@ -39,7 +39,7 @@ class Worker2Controller : public Component {
 
   Handle<NavAgent> AgentWorker;      ///< own agent, fetched at creation
   Handle<AnimationPlayer> animator;  ///< the crew member's animations
-  ObjectRef effectdaplua;            ///< template copied where a flame goes out
+  ObjectRef effectdaplua;            ///< template shown (pooled copy) where a flame goes out
   ObjectRef process;                 ///< progress bar (its Image at child 0)
   int positemidex = 0;     ///< index in ListCurrentItemToFire of the claimed target
   bool haveitem = false;   ///< working on (or finished with the last) target

@@ -1,7 +1,10 @@
 #include "game/crew/worker_controller.h"
 
+#include <algorithm>
+
 #include <glm/gtc/quaternion.hpp>
 
+#include "framework/template_pool.h"
 #include "game/crew/crew_steps.h"
 #include "game/crew/money_popup.h"
 #include "game/level/all_worker_controller.h"
@@ -91,6 +94,7 @@ float WorkerController::PayoutFor(Kind kind) {
 void WorkerController::onCreate() { AgentWorker = object().getComponent<NavAgent>(); }
 
 void WorkerController::onStart() {
+  crew::readySplashes(effectdaplua);
   allWorkerController_ = AllWorkerController::Instance;
   haveitem = daplua = finish = false;
   AllWorkerController* level = allWorkerController_.get();
@@ -100,7 +104,8 @@ void WorkerController::onStart() {
     return;
   }
   computeSpeeds(false);
-  timestopfire = stats().TimeStopFire * (1.0f - 0.01f * static_cast<float>(level->levelStreng));
+  // Past strength 100 the formula would go below zero: the fire is then put out at once.
+  timestopfire = std::max(0.0f, stats().TimeStopFire * (1.0f - 0.01f * static_cast<float>(level->levelStreng)));
   // The level manager has just set a new member's agent to the base speed, so this tests
   // the base speed; helpers keep their template's.
   if (AgentWorker && AgentWorker->speed > kFastSpeed) {
@@ -232,7 +237,7 @@ TimedRoutine WorkerController::Tangtien(float time, ObjectRef fire) {
     if (!spot) co_return;
     if (SceneObject* flame = spot->childOrNull(i)) flame->setActive(false);
     if (const SceneObject* effect = effectdaplua.get())
-      engine().instantiate(*effect, spot->position(), glm::quat(1, 0, 0, 0), nullptr);
+      TemplatePool::of(engine()).take(*effect, spot->position(), glm::quat(1, 0, 0, 0));
     InitMoney(object(), kFlamePay);
     crew::addFill(crew::imageBelow(process, kProgressImageDepth), kFlameFill);
   }

@@ -45,7 +45,7 @@ class WorkerController : public Component {
   Handle<NavAgent> AgentWorker;      ///< own agent, fetched at creation
   Handle<AnimationPlayer> animator;  ///< the crew member's animations
   ObjectRef chaynhanh1, chaynhanh2;  ///< running-fast effects
-  ObjectRef effectdaplua;            ///< template copied where a flame goes out
+  ObjectRef effectdaplua;            ///< template shown (pooled copy) where a flame goes out
   ObjectRef binhcuuhoa;              ///< extinguisher, shown while working on a fire spot
   ObjectRef process;                 ///< progress bar, shown while working on a fire spot
   float delaytime = 0;     ///< game time (s) at which work on the current fire spot began

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <string>
 
+#include "framework/template_pool.h"
 #include "game/crew/crew_steps.h"
 #include "game/economy/all_button_script.h"
 #include "game/level/all_worker_controller.h"
@@ -137,6 +138,7 @@ TimedRoutine CannonScript::TatLua(int i) {
   co_await Until{[next] { return next && next->activeInHierarchy(); }};
   SceneObject* g = group(i);
   if (!g) co_return;
+  crew::readySplashes(effectdaplua);  // before the flame steps, not at the first flame
   const ObjectRef groupRef(g);
   startRoutine(Tangtien(FlameInterval(g->childCount()), groupRef));
   Handle<CannonScript> self(this);
@@ -196,7 +198,7 @@ TimedRoutine CannonScript::Tangtien(float time, ObjectRef group) {
     SceneObject* g = group.get();
     if (!g) co_return;
     if (SceneObject* flame = g->childOrNull(k)) flame->setActive(false);
-    if (const SceneObject* splash = effectdaplua.get()) engine().instantiate(*splash, g->position(), kIdentity, nullptr);
+    if (const SceneObject* splash = effectdaplua.get()) TemplatePool::of(engine()).take(*splash, g->position(), kIdentity);
     crew::addFill(crew::imageBelow(process, 1), kFlameFill);
   }
 }

@@ -14,7 +14,8 @@
 //
 // Layout: `process` is a progress bar whose child 0 carries the fill Image (0..1, +0.2 per
 // flame, clamped); `effect` is the water jet, on while spraying; `effectdaplua` a template
-// copied at a group's world position for every flame that goes out (it must remove itself).
+// shown at a group's world position for every flame that goes out, as a TemplatePool copy
+// (it must put itself away, e.g. with a SelfDestroy).
 // A group's world position is where the firefighter aims and where its shrink converges, so
 // place each group object at the centre of its flames. Times are seconds of scaled time.
 // A missing firefighter or group writes one warning and the steps that need it are skipped.
@@ -42,7 +43,7 @@ class CannonScript : public Component {
   Handle<AnimationPlayer> animator;  ///< "be do nho cam 1 tay" (walk), "cam binh cuu hoa" (spray), "idle"
   ObjectRef linhcuuhoa;              ///< the firefighter
   ObjectRef effect;                  ///< the water jet
-  ObjectRef effectdaplua;            ///< template copied where a flame goes out
+  ObjectRef effectdaplua;            ///< template shown (pooled copy) where a flame goes out
   ObjectRef process;                 ///< progress bar (fill Image at child 0)
   std::vector<ObjectRef> domlua;     ///< fire groups; each group's children are its flames
 

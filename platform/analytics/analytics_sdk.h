@@ -43,7 +43,7 @@ void setAnalyticsFolder(std::string path);
 std::string analyticsFilePath();
 
 /// The last events logged this run, oldest first (at most kRecentLimit of them).
-inline constexpr size_t kRecentLimit = 256;
+inline constexpr size_t kRecentLimit = 64;
 const std::vector<Event>& recentEvents();
 /// How many times initialize() and activateApp() ran this run.
 int initializeCount();

@@ -27,13 +27,13 @@ constexpr float kSlack = 1e-5f;
 constexpr int kMaxLoopsPerFrame = 8;
 }  // namespace
 
-bool AnimationPlayer::isState(const std::string& name) const {
+bool AnimationPlayer::isState(std::string_view name) const {
   if (name.empty()) return false;
   if (clips.empty() && states.empty()) return true;
   return name == defaultState || std::find(states.begin(), states.end(), name) != states.end();
 }
 
-void AnimationPlayer::play(std::string state) {
+void AnimationPlayer::play(std::string_view state) {
   std::shared_ptr<AnimationClip> clip;
   for (const auto& c : clips)
     if (c && c->name == state) {
@@ -41,7 +41,7 @@ void AnimationPlayer::play(std::string state) {
       break;
     }
   if (!clip && !isState(state)) {
-    log::warn("AnimationPlayer: state '" + state + "' not found on '" + object().name() + "'");
+    log::warn("AnimationPlayer: state '" + std::string(state) + "' not found on '" + object().name() + "'");
     return;
   }
   if (clip != clip_) {
@@ -55,7 +55,7 @@ void AnimationPlayer::play(std::string state) {
     }
     warned_.assign(n, false);
   }
-  state_ = std::move(state);
+  state_.assign(state);  // reuses the name's storage once it has held the longest state
   time_ = 0;
   cursor_ = 0;
   playing_ = true;

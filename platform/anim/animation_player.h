@@ -18,6 +18,7 @@
 // Operation for scene files: Play (state name).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/animation_clip.h"
@@ -32,7 +33,7 @@ class AnimationPlayer : public Component {
   std::string defaultState;
   float speed = 1;
 
-  void play(std::string state);
+  void play(std::string_view state);
   const std::string& currentState() const { return state_; }
   /// Seconds into the current state (wraps for looping clips).
   float stateTime() const { return time_; }
@@ -50,7 +51,7 @@ class AnimationPlayer : public Component {
   void onDisable() override;
 
  private:
-  bool isState(const std::string& name) const;
+  bool isState(std::string_view name) const;
   /// Fires the events up to `time`; false when a callback replayed, disabled or otherwise
   /// took this player over (the caller then stops).
   bool fireUpTo(float time);

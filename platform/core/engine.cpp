@@ -4,14 +4,16 @@
 #include <cassert>
 
 #include "platform/core/log.h"
+#include "platform/core/memory_trim.h"
 #include "platform/core/type_registry.h"
 
 namespace fc {
 namespace {
 Engine* g_current = nullptr;
 
-void collectPreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
-  out.push_back(&o);
+template <class Entry>
+void collectPreOrder(SceneObject& o, std::vector<Entry>& out) {
+  out.emplace_back(&o);
   for (int i = 0; i < o.childCount(); ++i) collectPreOrder(*o.child(i), out);
 }
 }  // namespace
@@ -116,6 +118,7 @@ void Engine::runFrames() {
 // --- lifecycle ----------------------------------------------------------------------------------
 
 void Engine::markLive(SceneObject& object) {
+  if (!object.live_) ++liveObjects_;
   object.live_ = true;
   for (auto& c : object.children_) markLive(*c);
 }
@@ -163,11 +166,15 @@ void Engine::runActivation(SceneObject& root) {
 }
 
 void Engine::runDeactivation(SceneObject& root) {
-  std::vector<SceneObject*> objects;
-  collectPreOrder(root, objects);
-  std::vector<Handle<SceneObject>> handles(objects.begin(), objects.end());
-  for (auto& h : handles) {
-    SceneObject* o = h.get();
+  // The subtree goes onto the end of one shared buffer, so that putting an object away each
+  // frame allocates nothing. A hook may deactivate another object: that nested call appends
+  // its own subtree after ours and trims it off again, so we address our part by index (the
+  // buffer may move) and never see theirs.
+  const size_t first = deactivationScratch_.size();
+  collectPreOrder(root, deactivationScratch_);
+  const size_t end = deactivationScratch_.size();
+  for (size_t k = first; k < end; ++k) {
+    SceneObject* o = deactivationScratch_[k].get();
     if (!o || o->activeInHierarchy_) continue;
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
@@ -175,6 +182,7 @@ void Engine::runDeactivation(SceneObject& root) {
       deactivateComponent(c);
     }
   }
+  deactivationScratch_.resize(first);
 }
 
 void Engine::dispatchContact(SceneObject& object, Collider& other) {
@@ -365,6 +373,12 @@ void Engine::teardown(SceneObject& root) {
         frameListHasHoles_ = true;
       }
     }
+  // Walked again: the callbacks above may have added children to, or moved them out of, the
+  // tree that is about to be freed.
+  objects.clear();
+  collectPreOrder(root, objects);
+  for (SceneObject* o : objects)
+    if (o->live_) --liveObjects_;
   std::unique_ptr<SceneObject> owned = root.detach();
   owned.reset();
 }
@@ -476,7 +490,9 @@ void Engine::processLoads(bool force) {
       ++i;
     }
   }
-  for (const PendingLoad& load : due) performLoad(load);
+  bool replaced = false;
+  for (const PendingLoad& load : due) replaced |= performLoad(load) && load.mode == LoadMode::Replace;
+  if (replaced) releaseFreedMemory();
 }
 
 bool Engine::performLoad(const PendingLoad& load) {

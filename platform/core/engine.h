@@ -129,6 +129,9 @@ class Engine {
   void forEachObject(const std::function<void(SceneObject&)>& visit) const;
   /// Object by absolute path in the loaded scenes, e.g. "/Level/Floors".
   SceneObject* findObject(std::string_view path) const;
+  /// Live objects in every scene (loaded, kept and not yet placed), active or not; templates
+  /// do not count. Kept as a running count, so it is cheap enough to read every frame.
+  size_t liveObjectCount() const { return liveObjects_; }
 
   // --- scenes -----------------------------------------------------------------------------
   void setBuildList(std::vector<BuildEntry> entries);
@@ -210,7 +213,10 @@ class Engine {
   std::vector<Handle<SceneObject>> destroyQueue_;
   std::vector<Handle<Component>> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
+  // runDeactivation's subtree lists, kept to reuse their storage; nested calls stack on top.
+  std::vector<Handle<SceneObject>> deactivationScratch_;
 
+  size_t liveObjects_ = 0;
   bool quitRequested_ = false;
   bool inFrame_ = false;
   Engine* previous_ = nullptr;

@@ -16,6 +16,7 @@
 // returns, when its owner stops it, when its owner's object is deactivated, or when its owner
 // is destroyed. Stopping a routine that has ended does nothing.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -51,6 +52,15 @@ struct RoutineWait {
   std::function<bool()> condition;
 };
 
+/// Coroutine frames of routines come from per-size free lists, so that starting a routine in
+/// steady play (a payout's pop-up, a put-out flame) reuses the memory of one that ended
+/// instead of going to the heap. Frames above 2 KiB, and all frames in sanitizer builds (so
+/// that a use after free is still caught), use the global heap.
+namespace routine_frames {
+void* allocate(std::size_t size);
+void release(void* frame, std::size_t size) noexcept;
+}  // namespace routine_frames
+
 /// Called by the awaiters to fill in the wait from the engine's current time.
 void beginWait(RoutineWait& wait, WaitKind kind, double seconds, std::function<bool()> condition);
 
@@ -58,6 +68,9 @@ class TimedRoutine {
  public:
   struct promise_type {
     RoutineWait wait;
+
+    static void* operator new(std::size_t size) { return routine_frames::allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { routine_frames::release(frame, size); }
 
     TimedRoutine get_return_object() {
       return TimedRoutine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -112,6 +112,13 @@ class SceneObject : public HandleTarget {
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
   }
+  /// Calls f(T&) for every T on this object without collecting them first (nothing is
+  /// allocated, so it suits per-frame code). Components added by f are visited too.
+  template <class T, class F>
+  void forEachComponent(F&& f) const {
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (auto* t = dynamic_cast<T*>(components_[i].get())) f(*t);
+  }
   /// First T on this object or a descendant (depth first); inactive ones only if asked.
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const {

@@ -374,6 +374,9 @@ std::decay_t<Arg> argumentFrom(const Json* arg) {
   if constexpr (std::is_same_v<A, bool>) return arg->is_boolean() ? arg->get<bool>() : false;
   else if constexpr (std::is_arithmetic_v<A>) return arg->is_number() ? arg->get<A>() : A{};
   else if constexpr (std::is_same_v<A, std::string>) return arg->is_string() ? arg->get<std::string>() : A{};
+  // A view into the binding's own argument, which outlives the call.
+  else if constexpr (std::is_same_v<A, std::string_view>)
+    return arg->is_string() ? A(arg->get_ref<const std::string&>()) : A{};
   else return A{};
 }
 

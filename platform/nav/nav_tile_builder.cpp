@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
+
+#include "platform/core/worker_pool.h"
 
 namespace fc {
 namespace {
@@ -189,16 +189,7 @@ void buildNavTiles(const NavTileGrid& sh, std::vector<NavTileJob>& jobs, int thr
     Scratch scratch;
     for (size_t j = next++; j < jobs.size(); j = next++) buildTile(sh, jobs[j], scratch);
   };
-  std::vector<std::thread> pool;
-  for (int i = 1; i < threads; ++i) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  WorkerPool::shared().run(threads - 1, work);
 }
 
 }  // namespace fc

@@ -86,7 +86,7 @@ void walk(const SceneObject& o, std::vector<UiItem>& out) {
 void UiDrawCollector::collect(Engine& engine, std::vector<UiItem>& out) {
   UiSystem* ui = engine.findSystem<UiSystem>();
   if (!ui) return;
-  for (Canvas* canvas : ui->canvasesInDrawOrder()) {
+  for (Canvas* canvas : ui->drawOrder()) {
     canvas->layout();
     walk(canvas->object(), out);
   }

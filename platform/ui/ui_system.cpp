@@ -129,10 +129,16 @@ void UiSystem::layout() {
 }
 
 SceneObject* UiSystem::hitTest(glm::vec2 screen) const {
-  const std::vector<Canvas*> canvases = canvasesInDrawOrder();
-  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it)
+  // Asked every frame (the camera asks whether the pointer is over a widget): reuse the list.
+  canvasesInDrawOrder(hitOrder_);
+  for (auto it = hitOrder_.rbegin(); it != hitOrder_.rend(); ++it)
     if (SceneObject* hit = hitIn((*it)->object(), screen)) return hit;
   return nullptr;
+}
+
+const std::vector<Canvas*>& UiSystem::drawOrder() {
+  canvasesInDrawOrder(drawOrder_);
+  return drawOrder_;
 }
 
 SceneObject* UiSystem::targetAt(glm::vec2 screen) const {
@@ -208,8 +214,10 @@ void UiSystem::processMouse(const Input& input) {
 }
 
 void UiSystem::processTouches(const Input& input) {
-  std::vector<PointerState> next;
-  std::vector<int> seen;
+  std::vector<PointerState>& next = nextFingers_;
+  std::vector<int>& seen = seenFingers_;
+  next.clear();
+  seen.clear();
   for (int i = 0; i < input.touchCount(); ++i) {
     const Touch& t = input.touch(i);
     seen.push_back(t.fingerId);
@@ -239,7 +247,7 @@ void UiSystem::processTouches(const Input& input) {
       release(f, nullptr, f.pressPosition);
       leave(f, f.pressPosition);
     }
-  fingers_ = std::move(next);
+  fingers_.swap(next);
 }
 
 }  // namespace fc

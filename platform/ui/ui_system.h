@@ -48,6 +48,9 @@ class UiSystem : public FrameSystem {
   std::vector<Canvas*> canvasesInDrawOrder() const;
   /// The same into `out` (cleared first), reusing its storage: for every-frame callers.
   void canvasesInDrawOrder(std::vector<Canvas*>& out) const;
+  /// The same into a list this system keeps (the draw path's, once per frame); valid until
+  /// the next call.
+  const std::vector<Canvas*>& drawOrder();
 
   void addCanvas(Canvas* canvas);
   void removeCanvas(Canvas* canvas);
@@ -76,7 +79,13 @@ class UiSystem : public FrameSystem {
   bool mouseTracked_ = false;
   glm::vec2 lastPointerPosition_{0.0f};
   std::vector<PointerState> fingers_;
-  std::vector<Canvas*> layoutOrder_;  // layout()'s canvas list, kept to reuse its storage
+  // Per-frame lists, kept to reuse their storage: each caller has its own, so none of them
+  // clobbers another's list while it walks it.
+  std::vector<Canvas*> layoutOrder_;                // layout()
+  mutable std::vector<Canvas*> hitOrder_;           // hitTest()
+  std::vector<Canvas*> drawOrder_;                  // drawOrder()
+  std::vector<PointerState> nextFingers_;           // processTouches(): this frame's fingers
+  std::vector<int> seenFingers_;                    // processTouches(): ids seen this frame
 };
 
 }  // namespace fc

@@ -202,7 +202,8 @@ TEST_P(StrengthLevels, FireTimeAndCarryingSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StrengthLevels,
-                         ::testing::Values(StrengthCase{1, 0.99f, 1.0f}, StrengthCase{21, 0.79f, 1.2f}));
+                         ::testing::Values(StrengthCase{1, 0.99f, 1.0f}, StrengthCase{21, 0.79f, 1.2f},
+                                           StrengthCase{150, 0.0f, 2.49f}));  // no negative fire time
 
 struct BoostCase {
   bool tap, booster;
