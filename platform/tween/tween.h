@@ -9,14 +9,22 @@
 // when the tween finishes after its last loop — never when it is cancelled or its target is
 // destroyed.
 #include <cstdint>
-#include <functional>
+
 
 #include "platform/core/handle.h"
+#include "platform/core/inline_function.h"
 #include "platform/tween/ease.h"
 
 namespace fc {
 
 class TweenSystem;
+
+/// A completion or sequence callback; captures of up to 48 bytes are stored without the heap.
+using TweenCallback = InlineFunction<void(), 48>;
+/// Receives each step's value of a tweenFloat.
+using TweenValueCallback = InlineFunction<void(float), 48>;
+/// What a value tween does each step: capture its start (capture) or apply progress.
+using TweenDrive = InlineFunction<void(bool capture, float progress), 96>;
 
 /// Generational id of a tween; stays valid (and harmless) after the tween ends.
 struct TweenId {
@@ -60,7 +68,7 @@ class Tween {
   /// Runs on real time (ignores the time scale, keeps going while the game is paused).
   Tween realTime(bool on = true);
   /// Runs once when the tween finishes (after its last loop).
-  Tween onComplete(std::function<void()> action);
+  Tween onComplete(TweenCallback action);
 
   TweenId id() const { return id_; }
   operator TweenId() const { return id_; }  // NOLINT: lets a builder chain end in a TweenId
@@ -92,12 +100,12 @@ class Sequence : public Tween {
   Sequence appendInterval(float seconds);
   /// A wait before every other step (only before the sequence starts running).
   Sequence prependInterval(float seconds);
-  Sequence appendCallback(std::function<void()> action);
+  Sequence appendCallback(TweenCallback action);
 
   Sequence delay(float seconds);
   Sequence loops(int count, LoopMode mode = LoopMode::Restart);
   Sequence realTime(bool on = true);
-  Sequence onComplete(std::function<void()> action);
+  Sequence onComplete(TweenCallback action);
   Tween ease(Ease) = delete;  // a sequence has no curve of its own; ease its steps
 
  private:

@@ -36,7 +36,7 @@ Tween Tween::realTime(bool on) {
   return *this;
 }
 
-Tween Tween::onComplete(std::function<void()> action) {
+Tween Tween::onComplete(TweenCallback action) {
   if (TweenSlot* s = system_ ? system_->find(id_) : nullptr) s->onComplete = std::move(action);
   return *this;
 }
@@ -69,7 +69,7 @@ Sequence Sequence::prependInterval(float seconds) {
   return *this;
 }
 
-Sequence Sequence::appendCallback(std::function<void()> action) {
+Sequence Sequence::appendCallback(TweenCallback action) {
   if (system_ && system_->alive(id_)) system_->addStep(id_, system_->wait(0).onComplete(std::move(action)), false, false);
   return *this;
 }
@@ -89,7 +89,7 @@ Sequence Sequence::realTime(bool on) {
   return *this;
 }
 
-Sequence Sequence::onComplete(std::function<void()> action) {
+Sequence Sequence::onComplete(TweenCallback action) {
   Tween::onComplete(std::move(action));
   return *this;
 }
@@ -198,7 +198,7 @@ Tween TweenSystem::shakeRotation(ObjectRef t, float sec, float strength, float v
   return shakeRotation(t, sec, glm::vec3(strength), vibrato, randomness, fadeOut);
 }
 
-Tween TweenSystem::addValueTween(const TweenOwner& owner, float seconds, std::function<void(bool, float)> drive) {
+Tween TweenSystem::addValueTween(const TweenOwner& owner, float seconds, TweenDrive drive) {
   if (!owner.handle().get()) {
     log::warn("tween not started: tweenValue needs a live owner (its owner is gone or unset)");
     return {};
@@ -208,7 +208,7 @@ Tween TweenSystem::addValueTween(const TweenOwner& owner, float seconds, std::fu
   return Tween(this, id);
 }
 
-Tween TweenSystem::tweenFloat(float from, float to, float seconds, std::function<void(float)> onValue,
+Tween TweenSystem::tweenFloat(float from, float to, float seconds, TweenValueCallback onValue,
                               TweenOwner owner) {
   if (owner.isSet() && !owner.handle().get()) {
     log::warn("tween not started: tweenFloat's owner is gone");

@@ -1,7 +1,6 @@
 #pragma once
 // Internal to platform/tween: one pooled tween as TweenSystem stores it.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -71,8 +70,8 @@ struct TweenSlot {
   uint32_t group = 0;     // first step of the group that runs now
   std::vector<SequenceStep> steps;
   // Set at creation.
-  std::function<void(bool capture, float progress)> drive;
-  std::function<void()> onComplete;
+  TweenDrive drive;
+  TweenCallback onComplete;
 };
 
 }  // namespace fc

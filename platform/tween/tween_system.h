@@ -28,7 +28,9 @@
 //   SceneObject::lookAt; the point is re-aimed every frame, so a moving object stays on it.
 // - shakeRotation kicks the local rotation around its start and ends exactly on it (curve in
 //   rotation_shake.h; ease does not apply).
-// Creation may allocate (pool growth, std::function captures); running tweens never do.
+// Creation allocates only to grow the pool or for callbacks that capture more than their
+// inline space (48 bytes for completions, 96 for a value tween's getter and setter together);
+// running tweens never do.
 // Main thread only.
 #include <cstdint>
 #include <functional>
@@ -95,7 +97,7 @@ class TweenSystem final : public FrameSystem {
 
   // --- plain values ---------------------------------------------------------------------------
   /// Hands each step's value (from → to) to `onValue`; ends silently if `owner` is set and gone.
-  Tween tweenFloat(float from, float to, float seconds, std::function<void(float)> onValue,
+  Tween tweenFloat(float from, float to, float seconds, TweenValueCallback onValue,
                    TweenOwner owner = {});
   /// Tweens any value reached through a getter and a setter (colours, fill amounts, camera
   /// sizes, ...): reads getter() when it starts, then calls setter(value) every step. Ends
@@ -136,7 +138,7 @@ class TweenSystem final : public FrameSystem {
   void release(uint32_t index);
   void recycle(uint32_t index);
   Tween objectTween(TweenKind kind, const ObjectRef& target, int axis, glm::vec3 to, float seconds, const char* what);
-  Tween addValueTween(const TweenOwner& owner, float seconds, std::function<void(bool, float)> drive);
+  Tween addValueTween(const TweenOwner& owner, float seconds, TweenDrive drive);
   void addStep(TweenId sequence, TweenId step, bool joined, bool atFront);
 
   // Stepping: a leftover >= 0 means the tween ended this step with that much time unused.
