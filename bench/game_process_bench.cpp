@@ -1,6 +1,6 @@
 // The real executable, run as child processes of this harness:
 //   simulation  `firecrew --headless --autoplay` from an empty store plays level 1 until the
-//               bot reports "level cleared" (or 900 s of game time): game seconds per CPU
+//               bot reports the level cleared (or 900 s of game time): game seconds per CPU
 //               second of the child (user + system time from wait4, process start included)
 //   headless    peak resident memory of those runs (ru_maxrss of the child)
 //   windowed    `firecrew --screenshot FILE --at 0`: wall time from spawn to exit, i.e.
@@ -106,12 +106,12 @@ fs::path freshDir(const fs::path& root, const std::string& name) {
   return d;
 }
 
-// Game time of the bot's "level cleared" line ("  111.9s  level cleared: ..."), or -1.
+// Game time of the bot's first clear line ("  235.9s  level 1 cleared at 235.9 s ..."), or -1.
 double clearedAt(const std::string& out) {
   std::istringstream lines(out);
   std::string line;
   while (std::getline(lines, line))
-    if (line.find("level cleared") != std::string::npos) return std::atof(line.c_str());
+    if (line.find(" cleared at ") != std::string::npos) return std::atof(line.c_str());
   return -1;
 }
 
