@@ -26,6 +26,7 @@
 #include "platform/analytics/analytics_sdk.h"
 #include "platform/clock/local_clock.h"
 #include "platform/core/engine.h"
+#include "tests/support/store_files.h"
 #include "platform/core/headless_runner.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_access.h"
@@ -185,16 +186,10 @@ Play play(const fs::path& dir) {
 class BadStoredValuesTest : public ::testing::TestWithParam<BadValue> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/bad_stored_values_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    log::setEcho(false);
+    dir_ = test::makeScratchDir("bad_stored_values_test");
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    log::setEcho(true);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { test::removeScratchDir(dir_); }
   fs::path dir_;
 };
 

@@ -29,20 +29,16 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "tests/support/store_files.h"
 
 namespace fc {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using test::readBytes;
+using test::recordOf;
+using test::saveRecord;
+using test::writeBytes;
 
 // ---- a disk that can fill up ------------------------------------------------------------------
 
@@ -113,26 +109,8 @@ void uninstall() {
 
 // ---- the save record ----------------------------------------------------------------------------
 
-constexpr const char* kIntKeys[] = {"numItemRobbed", "gamelevel", "levelStreng", "levelSpeed", "levelWorker"};
 constexpr int kLastGood = 5;  // the record every case starts from, unless it starts with no file
 constexpr int kNext = 6;      // the record each case then tries to save
-
-bool saveRecord(PrefsStore& prefs, int counter) {
-  PrefsStore::Group group(prefs);
-  prefs.setFloat("moneyTotal", static_cast<float>(counter));
-  for (const char* key : kIntKeys) prefs.setInt(key, counter);
-  prefs.setString("exittime", std::to_string(counter));
-  return group.commit();
-}
-
-// The counter all progress keys agree on, 0 for defaults, -1 for a torn record.
-int recordOf(const PrefsStore& prefs) {
-  const int counter = prefs.getInt("gamelevel", 0);
-  bool whole = prefs.getFloat("moneyTotal", 0.0f) == static_cast<float>(counter) &&
-               prefs.getString("exittime", "0") == std::to_string(counter);
-  for (const char* key : kIntKeys) whole = whole && prefs.getInt(key, 0) == counter;
-  return whole ? counter : -1;
-}
 
 void saveGoodRecord(const fs::path& dir) {
   PrefsStore prefs;
@@ -355,21 +333,18 @@ const FolderCase kFolderCases[] = {
 class DamagedStoreTest : public ::testing::TestWithParam<FolderCase> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/damaged_store_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = test::makeScratchDir("damaged_store_test");
+    ASSERT_FALSE(root_.empty());
     fs::permissions(root_, fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
     dir_ = root_ / "data";
     fs::create_directories(dir_);
-    log::setEcho(false);
     full_disk::install();
   }
   void TearDown() override {
     full_disk::uninstall();
-    log::setEcho(true);
     std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);  // the read-only case
+    test::removeScratchDir(root_);
   }
   fs::path root_, dir_;
 };

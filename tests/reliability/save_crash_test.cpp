@@ -16,48 +16,15 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "tests/support/store_files.h"
 
 namespace fc {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The game's progress keys, saved together as one group.
-constexpr const char* kIntKeys[] = {"numItemRobbed", "gamelevel", "levelStreng", "levelSpeed", "levelWorker"};
-
-bool saveRecord(PrefsStore& prefs, int counter) {
-  PrefsStore::Group group(prefs);
-  prefs.setFloat("moneyTotal", static_cast<float>(counter));
-  for (const char* key : kIntKeys) prefs.setInt(key, counter);
-  prefs.setString("exittime", std::to_string(counter));
-  return group.commit();
-}
-
-// The counter every progress key agrees on; -1 if the record is torn.
-int readWholeRecord(const PrefsStore& prefs) {
-  const int counter = prefs.getInt("gamelevel", 0);
-  bool whole = prefs.getFloat("moneyTotal", 0.0f) == static_cast<float>(counter) &&
-               prefs.getString("exittime", "0") == std::to_string(counter);
-  for (const char* key : kIntKeys) whole = whole && prefs.getInt(key, 0) == counter;
-  return whole ? counter : -1;
-}
-
-std::string integrityCheck(const fs::path& file) {
-  sqlite3* db = nullptr;
-  std::string verdict = "cannot open";
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-      verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    } else {
-      verdict = sqlite3_errmsg(db);
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return verdict;
-}
+using test::integrityCheck;
+using test::recordOf;
+using test::saveRecord;
 
 // Child: once the store is open, sends the stored counter on `ackFd`, then saves counters
 // from one past it upward, acknowledging each committed one, until it is killed.
@@ -105,16 +72,10 @@ class ChildGuard {
 class SaveCrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/save_crash_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    log::setEcho(false);
+    dir_ = test::makeScratchDir("save_crash_test");
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    log::setEcho(true);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { test::removeScratchDir(dir_); }
   fs::path dir_;
 };
 
@@ -155,7 +116,7 @@ TEST_F(SaveCrashTest, KilledMidSaveLeavesTheLastOrTheInFlightRecordWhole) {
     PrefsStore prefs;
     ASSERT_TRUE(prefs.open(dir_.string()) && prefs.isPersistent());
     EXPECT_TRUE(log.lines().empty()) << "a crash was taken for damage: " << log.lines()[0].text;
-    const int found = readWholeRecord(prefs);
+    const int found = recordOf(prefs);
     prefs.close();
     ASSERT_NE(found, -1) << "torn record: keys disagree after the kill";
     if (found == acked + 1) ++inFlightHits;

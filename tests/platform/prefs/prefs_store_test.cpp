@@ -16,20 +16,14 @@
 
 #include "platform/clock/local_clock.h"
 #include "platform/core/log.h"
+#include "tests/support/store_files.h"
 
 namespace fc {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
+using test::readBytes;
+using test::writeBytes;
 
 // A second connection to the same file, standing in for another process.
 class OtherConnection {
@@ -52,17 +46,10 @@ class OtherConnection {
 class PrefsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/prefs_store_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    log::setEcho(false);
+    dir_ = test::makeScratchDir("prefs_store_test");
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override {
-    log::setEcho(true);
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { test::removeScratchDir(dir_); }
   fs::path db() const { return dir_ / "prefs.db"; }
 
   fs::path dir_;
