@@ -54,4 +54,8 @@ void readySplashes(const ObjectRef& effect) {
   if (const SceneObject* e = effect.get()) TemplatePool::of(Engine::current()).reserve(*e, kReadySplashes);
 }
 
+void showSplash(const ObjectRef& effect, glm::vec3 at) {
+  if (const SceneObject* e = effect.get()) TemplatePool::of(Engine::current()).take(*e, at, glm::quat(1, 0, 0, 0));
+}
+
 }  // namespace fc::crew

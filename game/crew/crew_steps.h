@@ -40,6 +40,8 @@ void addFill(Image* image, float amount);
 inline constexpr int kReadySplashes = 2;
 /// Readies kReadySplashes pooled copies of the splash template `effect` (unset: nothing).
 void readySplashes(const ObjectRef& effect);
+/// Shows a pooled copy of the splash template `effect` at the world point `at` (unset: nothing).
+void showSplash(const ObjectRef& effect, glm::vec3 at);
 
 }  // namespace crew
 }  // namespace fc

@@ -1,8 +1,5 @@
 #include "game/crew/worker2_controller.h"
 
-#include <glm/gtc/quaternion.hpp>
-
-#include "framework/template_pool.h"
 #include "game/crew/crew_steps.h"
 #include "game/crew/money_popup.h"
 #include "game/crew/worker_controller.h"
@@ -125,8 +122,7 @@ TimedRoutine Worker2Controller::Tangtien(float time, ObjectRef fire) {
     SceneObject* spot = fire.get();
     if (!spot) co_return;
     if (SceneObject* flame = spot->childOrNull(i)) flame->setActive(false);
-    if (const SceneObject* effect = effectdaplua.get())
-      TemplatePool::of(engine()).take(*effect, spot->position(), glm::quat(1, 0, 0, 0));
+    crew::showSplash(effectdaplua, spot->position());
     InitMoney(object());
     crew::addFill(crew::imageBelow(process, 1), kFlameFill);
   }

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <glm/gtc/quaternion.hpp>
-
-#include "framework/template_pool.h"
 #include "game/crew/crew_steps.h"
 #include "game/crew/money_popup.h"
 #include "game/level/all_worker_controller.h"
@@ -236,8 +233,7 @@ TimedRoutine WorkerController::Tangtien(float time, ObjectRef fire) {
     SceneObject* spot = fire.get();
     if (!spot) co_return;
     if (SceneObject* flame = spot->childOrNull(i)) flame->setActive(false);
-    if (const SceneObject* effect = effectdaplua.get())
-      TemplatePool::of(engine()).take(*effect, spot->position(), glm::quat(1, 0, 0, 0));
+    crew::showSplash(effectdaplua, spot->position());
     InitMoney(object(), kFlamePay);
     crew::addFill(crew::imageBelow(process, kProgressImageDepth), kFlameFill);
   }

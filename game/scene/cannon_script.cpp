@@ -3,7 +3,6 @@
 #include <cassert>
 #include <string>
 
-#include "framework/template_pool.h"
 #include "game/crew/crew_steps.h"
 #include "game/economy/all_button_script.h"
 #include "game/level/all_worker_controller.h"
@@ -198,7 +197,7 @@ TimedRoutine CannonScript::Tangtien(float time, ObjectRef group) {
     SceneObject* g = group.get();
     if (!g) co_return;
     if (SceneObject* flame = g->childOrNull(k)) flame->setActive(false);
-    if (const SceneObject* splash = effectdaplua.get()) TemplatePool::of(engine()).take(*splash, g->position(), kIdentity);
+    crew::showSplash(effectdaplua, g->position());
     crew::addFill(crew::imageBelow(process, 1), kFlameFill);
   }
 }

@@ -97,12 +97,6 @@ void UiSystem::removeCanvas(Canvas* canvas) {
                   canvases_.end());
 }
 
-std::vector<Canvas*> UiSystem::canvasesInDrawOrder() const {
-  std::vector<Canvas*> out;
-  canvasesInDrawOrder(out);
-  return out;
-}
-
 void UiSystem::canvasesInDrawOrder(std::vector<Canvas*>& out) const {
   out.clear();
   for (const Handle<Canvas>& h : canvases_)

@@ -44,9 +44,8 @@ class UiSystem : public FrameSystem {
 
   /// The topmost interactive widget at a screen point, or nullptr.
   SceneObject* hitTest(glm::vec2 screen) const;
-  /// Active, enabled canvases from bottom to top.
-  std::vector<Canvas*> canvasesInDrawOrder() const;
-  /// The same into `out` (cleared first), reusing its storage: for every-frame callers.
+  /// Active, enabled canvases from bottom to top, into `out` (cleared first, its storage
+  /// reused, so every-frame callers allocate nothing).
   void canvasesInDrawOrder(std::vector<Canvas*>& out) const;
   /// The same into a list this system keeps (the draw path's, once per frame); valid until
   /// the next call.
