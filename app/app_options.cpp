@@ -32,6 +32,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
       ->check(CLI::IsMember({"fill", "nofill", "flaky"}));
   app.add_option("--seed", o.seed, "Seed of the game's random numbers");
   app.add_flag("--check-content", o.checkContent, "Validate every scene of the content and exit");
+  // Balance runs read the play from this file rather than from the console.
+  app.add_option("--play-log", o.playLog, "Write the play as JSON lines to FILE (game time, event, values)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

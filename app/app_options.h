@@ -17,6 +17,7 @@ struct AppOptions {
   std::string ads = "fill";   ///< simulated ad network: fill, nofill or flaky
   uint64_t seed = 12345;
   bool checkContent = false;
+  std::string playLog;        ///< write the play as JSON lines to this file (balance runs)
 };
 
 /// The file of screenshot `index`: `screenshot` itself when one time is given; with several,

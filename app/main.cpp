@@ -2,11 +2,13 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "app/app_options.h"
 #include "app/autoplay_bot.h"
 #include "app/content_check.h"
+#include "app/play_log.h"
 #include "app/desktop_app.h"
 #include "framework/scene_controller.h"
 #include "platform/ads/ad_config.h"
@@ -77,6 +79,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Opened before the store, so an unwritable log stops the game with nothing written.
+  std::ofstream playLogFile;
+  if (!options.playLog.empty() && !fc::PlayLog::openFile(options.playLog, playLogFile, &error)) {
+    std::fprintf(stderr, "firecrew: %s\n", error.c_str());
+    return 2;
+  }
+
   const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;
   fc::PrefsStore store;
   store.open(dataDir);
@@ -100,8 +109,10 @@ int main(int argc, char** argv) {
     fc::SceneController::OnBeforeSceneLoadRuntimeMethod();
     engine.loadScene(0);
     engine.flushSceneLoads();
+    if (playLogFile.is_open()) engine.system<fc::PlayLog>().start(std::move(playLogFile));
     if (options.autoplay) engine.system<fc::AutoplayBot>();  // plays through the input, like a person
     status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, options, g_terminate);
+    if (fc::PlayLog* log = engine.findSystem<fc::PlayLog>()) log->finish(engine);
   }
   fc::setPrefs(nullptr);
   return status;

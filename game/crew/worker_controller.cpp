@@ -4,6 +4,7 @@
 
 #include "game/crew/crew_steps.h"
 #include "game/crew/money_popup.h"
+#include "game/economy/money_ledger.h"
 #include "game/level/all_worker_controller.h"
 #include "game/level/base_worker.h"
 #include "game/level/unit_converter.h"
@@ -235,6 +236,8 @@ TimedRoutine WorkerController::Tangtien(float time, ObjectRef fire) {
     if (SceneObject* flame = spot->childOrNull(i)) flame->setActive(false);
     crew::showSplash(effectdaplua, spot->position());
     InitMoney(object(), kFlamePay);
+    if (AllWorkerController* level = allWorkerController_.get())
+      recordLedger({LedgerEntry::Kind::Payout, "flame", kFlamePay, 0, level->moneyTotal});
     crew::addFill(crew::imageBelow(process, kProgressImageDepth), kFlameFill);
   }
 }
@@ -330,7 +333,9 @@ void WorkerController::deliver() {
   AllWorkerController* level = allWorkerController_.get();
   if (SceneObject* item = object().childOrNull(1)) {
     const Kind kind = crew::kindOf(*item);
-    if (const float pay = PayoutFor(kind); pay > 0) InitMoney(object(), pay);
+    const float pay = PayoutFor(kind);
+    if (pay > 0) InitMoney(object(), pay);
+    recordLedger({LedgerEntry::Kind::Payout, ledgerSourceOf(kind), pay, 0, level->moneyTotal});
     if (kind == Kind::Boy)
       if (BoyController* boy = item->getComponent<BoyController>()) boy->CuuThuong2();
     item->setActive(false);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/economy/money_ledger.h"
 #include "game/economy/upgrade_shop.h"
 #include "game/level/all_worker_controller.h"
 #include "game/level/level_links.h"
@@ -118,6 +119,7 @@ void AllButtonScript::BuyWorker() {
   if (squadbtt) playPurchaseFeedback(*squadbtt);
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
+  recordLedger({LedgerEntry::Kind::Purchase, "Squad", static_cast<float>(*price), c->levelWorker, c->moneyTotal});
   if (AnalyticsManager* a = analyticsLog("squad")) a->LogRewarded_Upgrade_Squad();
 }
 
@@ -137,6 +139,7 @@ void AllButtonScript::BuyStreng() {
   if (strengtbtt) playPurchaseFeedback(*strengtbtt);
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
+  recordLedger({LedgerEntry::Kind::Purchase, "Strength", static_cast<float>(*price), c->levelStreng, c->moneyTotal});
   if (AnalyticsManager* a = analyticsLog("strength")) a->LogRewarded_Upgrade_Strength();
 }
 
@@ -156,6 +159,7 @@ void AllButtonScript::BuySpeed() {
   if (speedbtt) playPurchaseFeedback(*speedbtt);
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
+  recordLedger({LedgerEntry::Kind::Purchase, "Speed", static_cast<float>(*price), c->levelSpeed, c->moneyTotal});
   if (AnalyticsManager* a = analyticsLog("speed")) a->LogRewarded_Upgrade_Speed();
 }
 
@@ -164,6 +168,7 @@ void AllButtonScript::GetMoneyOffline() {
   if (!c) return;
   c->moneyTotal += c->moneyoffline;
   finishOfflineCollect();
+  recordLedger({LedgerEntry::Kind::Offline, "single", c->moneyoffline, 0, c->moneyTotal});
 }
 
 void AllButtonScript::Getx2MoneyOffline() {
@@ -171,6 +176,7 @@ void AllButtonScript::Getx2MoneyOffline() {
   if (!c) return;
   c->moneyTotal += c->moneyoffline * 2.0f;
   finishOfflineCollect();
+  recordLedger({LedgerEntry::Kind::Offline, "double", c->moneyoffline * 2.0f, 0, c->moneyTotal});
 }
 
 void AllButtonScript::finishOfflineCollect() {

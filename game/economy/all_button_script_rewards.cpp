@@ -6,6 +6,7 @@
 #include "game/economy/all_button_script.h"
 #include "game/economy/auto_fly_energy.h"
 #include "game/economy/booster_controller.h"
+#include "game/economy/money_ledger.h"
 #include "game/economy/upgrade_price.h"
 #include "game/level/all_worker_controller.h"
 #include "game/level/unit_converter.h"
@@ -101,10 +102,12 @@ void AllButtonScript::GetMoney() {
   if (AutoFlyEnergy* pickup = adsRewardMoney ? adsRewardMoney->getComponent<AutoFlyEnergy>() : nullptr)
     pickup->goBackToFirstPos();
   c->CheckButtonInteractive();
+  recordLedger({LedgerEntry::Kind::Reward, "money", amount, 0, c->moneyTotal});
 }
 
 void AllButtonScript::GetSquad() {
   startRoutine(SquadInstantiate(kSquadInterval));
+  if (AllWorkerController* c = level()) recordLedger({LedgerEntry::Kind::Reward, "squad", 0, 0, c->moneyTotal});
   if (BoosterController* offer = offerOf(adsRewardSquad, "adsRewardSquad")) offer->ButtonOut(kOfferAwaySeconds);
 }
 
@@ -134,6 +137,7 @@ void AllButtonScript::Getx2Speed() {
   if (AllWorkerController* c = level()) {
     c->boosterspeedup = true;
     c->timeboosterspeedup = kDoubleSpeedSeconds;
+    recordLedger({LedgerEntry::Kind::Reward, "double_speed", 0, 0, c->moneyTotal});
   }
   if (BoosterController* offer = offerOf(adsRewardSpeed, "adsRewardSpeed")) offer->ButtonOut(kOfferAwaySeconds);
 }

@@ -5,6 +5,7 @@
 
 #include "game/crew/crew_steps.h"
 #include "game/crew/money_popup.h"
+#include "game/economy/money_ledger.h"
 #include "game/level/all_worker_controller.h"
 #include "game/level/unit_converter.h"
 #include "platform/core/engine.h"
@@ -58,6 +59,8 @@ void MomController::onContact(Collider& other) {
   if (other.object().tag() != "dem") return;
   crew::playOn(&other.object(), "New Animation");
   InitMoney(object(), kLandingPay);
+  if (AllWorkerController* level = AllWorkerController::Instance)
+    recordLedger({LedgerEntry::Kind::Payout, "mother", kLandingPay, 0, level->moneyTotal});
   if (SceneObject* s = stretcher(); s && !s->activeInHierarchy()) {
     s->setActive(true);
     tweens().moveZ(s, s->position().z + kStretcherSlide, kStretcherSlideSeconds);
