@@ -80,7 +80,10 @@ void AutoplayBot::step(Engine& engine) {
     }
   }
   if (!pending_ && buyCheapest(engine, *hud, *level)) return;
-  if (engine.time.now - lastTap_ >= kTapInterval) tapScreen(engine);
+  if (engine.time.now - lastTap_ >= tapPause_) {
+    tapScreen(engine);
+    tapPause_ = kTapInterval + rhythm_.range(0.0f, kTapJitter);
+  }
 }
 
 void AutoplayBot::watchLevel(Engine& engine, AllWorkerController* level) {

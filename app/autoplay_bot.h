@@ -8,7 +8,10 @@
 //   1. an offline-earnings popup is open: press its collect button;
 //   2. the next-level offer is open: press its button;
 //   3. buy the cheapest upgrade whose button is interactable;
-//   4. otherwise tap an empty spot of the screen, twice a second (the tap speed-up).
+//   4. otherwise tap an empty spot of the screen, about twice a second (the tap speed-up):
+//      like a person's, the pause between two taps varies, from 0.5 to 0.6 s, drawn from
+//      the bot's own random numbers, so each --seed plays at a slightly different pace while
+//      the game's own random numbers stay untouched.
 // It writes one line per event worth seeing — level loaded, purchase, offline earnings
 // collected, level cleared, next level asked for — to its output (stdout by default), e.g.
 //   "  14.3s  bought Strength -> Lv.2 for $150 (balance 35)"
@@ -23,6 +26,7 @@
 #include "game/economy/upgrade_shop.h"
 #include "game/level/all_worker_controller.h"
 #include "platform/core/engine.h"
+#include "platform/core/random.h"
 
 namespace fc {
 
@@ -32,13 +36,16 @@ class Button;
 class AutoplayBot : public FrameSystem {
  public:
   static constexpr FramePhase kPhase = FramePhase::Draw;
-  static constexpr float kTapInterval = 0.5f;    ///< seconds between screen taps
+  static constexpr float kTapInterval = 0.5f;    ///< shortest pause between screen taps
+  static constexpr float kTapJitter = 0.1f;      ///< a pause is up to this much longer
   static constexpr float kPressInterval = 0.3f;  ///< seconds between button presses
 
   /// Where the play log goes (one line per call, no newline); stdout when unset.
   std::function<void(const std::string&)> output;
 
   void step(Engine& engine) override;
+  /// Seeds the bot's tapping rhythm (main passes --seed).
+  void seed(uint64_t seed) { rhythm_.seed(seed); }
 
  private:
   struct PendingPurchase {
@@ -64,6 +71,8 @@ class AutoplayBot : public FrameSystem {
   bool offerPressed_ = false;
   double lastPress_ = -1e9;
   double lastTap_ = -1e9;
+  float tapPause_ = kTapInterval;  // before the next tap
+  Random rhythm_;
   std::optional<PendingPurchase> pending_;
 };
 

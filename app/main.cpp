@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     engine.loadScene(0);
     engine.flushSceneLoads();
     if (playLogFile.is_open()) engine.system<fc::PlayLog>().start(std::move(playLogFile));
-    if (options.autoplay) engine.system<fc::AutoplayBot>();  // plays through the input, like a person
+    if (options.autoplay) engine.system<fc::AutoplayBot>().seed(options.seed);  // plays through the input, like a person
     status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, options, g_terminate);
     if (fc::PlayLog* log = engine.findSystem<fc::PlayLog>()) log->finish(engine);
   }

@@ -10,6 +10,7 @@ PACKAGES=(
   libcli11-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool clang libclang-rt-14-dev
+  python3 python3-matplotlib
 )
 
 missing=()
