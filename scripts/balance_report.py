@@ -146,7 +146,7 @@ def plot_waits(out, variants, levels):
         bins = [b * 5 for b in range(int(top // 5) + 2)]
         ax.hist(groups, bins=bins, label=list(variants), color=COLOURS[: len(groups)])
         ax.axvline(WAIT_LIMIT, color="tab:red", ls="--", lw=1)
-        ax.set_title(f"level {level}: waits between events")
+        ax.set_title(f"level {level}: waits between events (dashed: 60 s)")
         ax.set_xlabel("seconds (start, purchases, cleared)")
         ax.set_ylabel("waits")
         ax.legend(fontsize=8)
@@ -170,8 +170,11 @@ def plot_lengths(out, variants, levels):
         ax.boxplot([data[i] for i in shown], positions=[i + 1 for i in shown], widths=0.5)
     ax.set_xticks(range(1, len(names) + 1), names)
     ax.set_xlim(0.5, len(names) + 0.5)
+    for minutes in (3, 10):  # the band a level's length is tuned to
+        ax.axhline(minutes * 60, color="tab:red", ls="--", lw=1)
+    ax.set_ylim(0, max([660] + [max(d) + 30 for d in data if d]))
     ax.set_ylabel("seconds to clear")
-    ax.set_title("level lengths across runs")
+    ax.set_title("level lengths across runs (dashed: 3 and 10 minutes)")
     fig.tight_layout()
     fig.savefig(Path(out, "level_lengths.png"), dpi=90)
     plt.close(fig)

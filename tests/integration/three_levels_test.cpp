@@ -37,10 +37,11 @@ class ThreeLevelsTest : public ::testing::Test {
 struct LevelTimes {
   int loaded = 0;       // order in which the level was loaded, 1-based; 0: never
   double cleared = -1;  // seconds in the level when its building was cleared
+  std::vector<double> events;  // run times of its loading, purchases and clearing
 };
 
 TEST_F(ThreeLevelsTest, TheBotPlaysLevelsOneTwoAndThreeToTheEndEachLongerThanTheLast) {
-  // Level 3 is cleared about 950 s into the run; a headless second costs a few milliseconds.
+  // Level 3 is cleared about 970 s into the run; a headless second costs a few milliseconds.
   const fc::test::ShellResult r = runGame("--headless --autoplay --seconds 1100 --data-dir " + (dir / "data").string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("[warn]"), std::string::npos) << r.output;
@@ -51,21 +52,32 @@ TEST_F(ThreeLevelsTest, TheBotPlaysLevelsOneTwoAndThreeToTheEndEachLongerThanThe
   const std::regex loadedLine(R"(level (\d) loaded)");
   const std::regex clearedLine(R"(level (\d) cleared at [\d.]+ s \(([\d.]+) s in the level\): (\d+) things out)");
   const std::regex boughtLine(R"(^\s*([\d.]+)s  bought )");
+  const std::regex stamp(R"(^\s*([\d.]+)s  )");
   std::istringstream lines(r.output);
+  int current = 0;
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
+    std::smatch m, t;
+    const bool stamped = std::regex_search(line, t, stamp);
     if (std::regex_search(line, m, loadedLine)) {
       const int n = std::stoi(m[1]);
       ASSERT_TRUE(n >= 1 && n <= 3) << line;
       levels[n].loaded = ++loads;
+      current = n;
     } else if (std::regex_search(line, m, clearedLine)) {
       const int n = std::stoi(m[1]);
       ASSERT_TRUE(n >= 1 && n <= 3) << line;
       EXPECT_EQ(levels[n].cleared, -1) << "cleared twice: " << line;
       levels[n].cleared = std::stod(m[2]);
-    } else if (firstPurchase < 0 && std::regex_search(line, m, boughtLine)) {
-      firstPurchase = std::stod(m[1]);
+      if (stamped) levels[n].events.push_back(std::stod(t[1]));
+      continue;
+    } else if (std::regex_search(line, m, boughtLine)) {
+      if (firstPurchase < 0) firstPurchase = std::stod(m[1]);
+    } else {
+      continue;
     }
+    // The greedy bot buys whatever it can the moment it can: the pace of a level is the gaps
+    // between its start, its purchases and its clearing.
+    if (stamped && current > 0 && levels[current].cleared < 0) levels[current].events.push_back(std::stod(t[1]));
   }
   for (int n = 1; n <= 3; ++n) {
     EXPECT_EQ(levels[n].loaded, n) << "level " << n << " loaded in its turn\n" << r.output;
@@ -77,6 +89,14 @@ TEST_F(ThreeLevelsTest, TheBotPlaysLevelsOneTwoAndThreeToTheEndEachLongerThanThe
   EXPECT_LE(levels[1].cleared, 480);
   EXPECT_GT(levels[2].cleared, levels[1].cleared) << r.output;
   EXPECT_GT(levels[3].cleared, levels[2].cleared) << r.output;
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_LE(levels[n].cleared, 600) << "level " << n << " takes at most ten minutes";
+    const std::vector<double>& e = levels[n].events;
+    ASSERT_GE(e.size(), 3u) << "level " << n << " has a purchase\n" << r.output;
+    double worst = 0;
+    for (size_t i = 1; i < e.size(); ++i) worst = std::max(worst, e[i] - e[i - 1]);
+    EXPECT_LE(worst, 60) << "level " << n << ": nothing to buy for over a minute\n" << r.output;
+  }
 
   // The record saved on quit is that of the cleared last level.
   fc::PrefsStore store;
