@@ -1,8 +1,9 @@
 #pragma once
 // MoneyLedger: the game's books. Every change of the balance (a payout, a purchase, a reward,
 // collected offline earnings) and every non-paying delivery is handed, with what caused it,
-// to the one listener that may be set (the play log of `--play-log`, tests). Nothing listens
-// in ordinary play, so a record costs one test of an empty function. Main thread only.
+// to the one listener that may be set (the play log of `--play-log`). Nothing listens in
+// ordinary play, so a record costs a small entry on the stack (its names fit the short-string
+// buffer, so no heap) and one test of an empty function. Main thread only.
 #include <functional>
 #include <string>
 
