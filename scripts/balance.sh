@@ -13,6 +13,7 @@
 #   --out DIR       report folder (default: build/balance/<date-time>)
 #
 # FIRECREW=path/to/firecrew plays that executable instead of building build/app/firecrew.
+# Exit status 1 when a run failed, after the report is written; 2 for a wrong argument.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +32,7 @@ while [ $# -gt 0 ]; do
     --chaos) player=--chaos; shift ;;
     --jobs) [ $# -ge 2 ] || usage "--jobs needs a number"; jobs="$2"; shift 2 ;;
     --out) [ $# -ge 2 ] || usage "--out needs a folder"; out="$2"; shift 2 ;;
-    -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) usage "unknown option $1" ;;
     *)
       case $positional in
@@ -122,3 +123,11 @@ args=()
 for i in "${!labels[@]}"; do args+=("${labels[$i]}=${contents[$i]}"); done
 "$python" scripts/balance_report.py "$out" "${args[@]}"
 echo "balance report: $out/summary.md"
+# A run that failed (the chaos player found a broken invariant, the game crashed) is a finding:
+# its console is kept next to its play log, and the status says so.
+failed=0
+for f in "$out"/logs/*/*.status; do [ "$(cat "$f")" = 0 ] || failed=$((failed + 1)); done
+if [ "$failed" -gt 0 ]; then
+  echo "balance: $failed of $total runs failed (their consoles are in $out/logs/)" >&2
+  exit 1
+fi

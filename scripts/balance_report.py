@@ -194,6 +194,10 @@ def summary(out, variants, contents, levels):
     for label, runs in variants.items():
         failed = sum(1 for r in runs if r["status"] != 0)
         lines.append(f"- `{label}`: {contents[label]}, {len(runs)} runs" + (f", **{failed} failed**" if failed else ""))
+    if not levels:
+        lines += ["", "No run reached a level."]
+        Path(out, "summary.md").write_text("\n".join(lines + [""]))
+        return
     lines += ["", "| | " + " | ".join(head) + " |", "|---|" + "---|" * len(cols)]
     lines.append(row("runs that cleared it", lambda fs: f"{sum(1 for f in fs if f['length'])}/{len(fs)}"))
     lines.append(row("length (median)", lambda fs: fmt(median([f["length"] for f in fs if f["length"]]))))

@@ -123,6 +123,21 @@ TEST_F(BalanceReportTest, TwoContentFoldersSideBySideAgreeWithTheirPlayLogs) {
     EXPECT_NE(summary.find(plot), std::string::npos) << plot;
 }
 
+TEST_F(BalanceReportTest, FailedRunsAreReportedKeptAndGiveStatusOne) {
+  // A game that stops at once with status 1, as the chaos player does on a broken invariant.
+  const fs::path game = dir / "failing-game";
+  std::ofstream(game) << "#!/bin/sh\necho \"invariant broken\"\nexit 1\n";
+  fs::permissions(game, fs::perms::owner_all);
+  const fs::path script = fs::path(FIRECREW_CONTENT_DIR).parent_path() / "scripts" / "balance.sh";
+  const fs::path out = dir / "report";
+  const fc::test::ShellResult r =
+      fc::test::runShell("FIRECREW=" + game.string() + " bash " + script.string() + " 2 10 --out " + out.string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("2 of 2 runs failed"), std::string::npos) << r.output;
+  EXPECT_NE(readText(out / "summary.md").find("2 runs, **2 failed**"), std::string::npos);
+  EXPECT_EQ(readText(out / "logs" / "content" / "seed-2.console"), "invariant broken\n");
+}
+
 TEST_F(BalanceReportTest, AWrongArgumentGetsOneLineAndStatusTwo) {
   const fs::path script = fs::path(FIRECREW_CONTENT_DIR).parent_path() / "scripts" / "balance.sh";
   for (const std::string args : {"0", "10 abc", "--content /no/such/folder", "--fast"}) {
