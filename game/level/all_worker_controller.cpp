@@ -7,6 +7,7 @@
 #include "game/economy/all_button_script.h"
 #include "game/economy/upgrade_price.h"
 #include "game/economy/upgrade_shop.h"
+#include "game/level/item_take_away.h"
 #include "game/level/level_links.h"
 #include "game/level/load_save_manager.h"
 #include "game/level/offline_income.h"
@@ -90,6 +91,11 @@ void play(SceneObject* o, const char* state) {
 }
 
 int size(const std::vector<ObjectRef>& list) { return static_cast<int>(list.size()); }
+
+bool isMother(const SceneObject* thing) {
+  const ItemTakeAway* kind = thing ? thing->getComponent<ItemTakeAway>() : nullptr;
+  return kind && kind->typeItemAnim == ItemTakeAway::TypeItemAnim::Mom;
+}
 
 // A stretcher whose patient was treated before the save: in place, patient lying on it,
 // the medic (child 0) giving first aid.
@@ -307,6 +313,15 @@ void AllWorkerController::SetUpSceneObject() {
   if (SceneObject* mom = cangmom.get()) {
     if (itemrobbed >= t1itemcout + 1) placeTreatedStretcher(*mom);
     if (itemrobbed == t1itemcout) slideStretcherIn(*mom);
+  }
+  // Restored with the mother next: the first crew member claims her herself, so no claim
+  // leaves her as the next thing and the crew's look-ahead never sends the cushion. It is
+  // sent from here instead, or she would be pushed with nothing to land on.
+  const bool motherNext =
+      indexitemrob < size(ListCurrentItemToRob) && isMother(ListCurrentItemToRob[static_cast<size_t>(indexitemrob)].get());
+  if (motherNext) {
+    setActive(Worker3, true);
+    play(trunk.get(), "spawn");
   }
   if (itemrobbed == t2itemcout) {
     if (SceneObject* cannon = cannonwater.get()) {
