@@ -110,8 +110,12 @@ class AllButtonScript : public Component {
   /// delivered (also by any save until the next scene is in), the offer and the cannon
   /// hidden, the truck away to x -30 (1 s, out-circular), then the scene at build index
   /// levelGame is loaded. Logs the new level number. A level with no scene after it in the
-  /// build list changes nothing (one warning).
+  /// build list changes nothing (one warning). It acts once per level: from then on every
+  /// button bound to it takes no presses, and a later call does nothing.
   void NextBtt();
+
+ private:
+  bool nextLevelAsked_ = false;  // NextBtt has acted in this scene
   // ---- end of next level -----------------------------------------------------------------
 };
 

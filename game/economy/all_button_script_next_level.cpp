@@ -8,12 +8,27 @@
 #include "game/level/load_save_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/tween/tween_system.h"
+#include "platform/ui/button.h"
 
 namespace fc {
+namespace {
+
+// Every button below `root` whose click runs NextBtt stops taking presses, wherever the level
+// puts it: a second press while the truck leaves would ask for the level after the next.
+void stopNextLevelButtons(SceneObject& root) {
+  if (Button* b = root.getComponent<Button>())
+    for (const ActionBinding& a : b->onClick())
+      if (a.method() && a.method()->name == "NextBtt") b->setInteractable(false);
+  for (int i = 0; i < root.childCount(); ++i) stopNextLevelButtons(*root.child(i));
+}
+
+}  // namespace
 
 void AllButtonScript::NextBtt() {
+  if (nextLevelAsked_) return;  // the next level is already on its way
   AllWorkerController* lvl = level();
   if (!lvl) {
     log::warn("AllButtonScript.NextBtt: no AllWorkerController in the scene; expected the level manager");
@@ -27,6 +42,9 @@ void AllButtonScript::NextBtt() {
     return;
   }
   const int next = static_cast<int>(nextLevel);
+  nextLevelAsked_ = true;
+  if (Scene* scene = object().scene())
+    for (int i = 0; i < scene->rootCount(); ++i) stopNextLevelButtons(*scene->root(i));
   lvl->levelGame = next;
 
   // From here on every save (this one, a pause, a quit, the timed save) writes the new level
@@ -40,6 +58,7 @@ void AllButtonScript::NextBtt() {
   prefs().setInt("numItemRobbed", 0);
 
   if (popup) popup->setActive(false);
+  if (popupNextScene) popupNextScene->setActive(false);  // the offer is taken; it may not lie under popup
   if (SceneObject* cannon = lvl->cannonwater.get()) cannon->setActive(false);
 
   if (SceneObject* truck = lvl->trunk.get()) {

@@ -7,6 +7,7 @@
 #include "game/economy/all_button_script.h"
 #include "game/economy/upgrade_price.h"
 #include "game/economy/upgrade_shop.h"
+#include "game/level/item_take_away.h"
 #include "game/level/level_links.h"
 #include "game/level/load_save_manager.h"
 #include "game/level/offline_income.h"
@@ -91,11 +92,22 @@ void play(SceneObject* o, const char* state) {
 
 int size(const std::vector<ObjectRef>& list) { return static_cast<int>(list.size()); }
 
+bool isMother(const SceneObject* thing) {
+  const ItemTakeAway* kind = thing ? thing->getComponent<ItemTakeAway>() : nullptr;
+  return kind && kind->typeItemAnim == ItemTakeAway::TypeItemAnim::Mom;
+}
+
+// A stretcher in place at once, as if it had slid in before the save, with no patient.
+void placeEmptyStretcher(SceneObject& stretcher) {
+  stretcher.setActive(true);
+  stretcher.setPosition(stretcher.position() + glm::vec3(0, 0, AllWorkerController::kStretcherSlide));
+  if (SceneObject* patient = stretcher.childOrNull(1)) patient->setActive(false);
+}
+
 // A stretcher whose patient was treated before the save: in place, patient lying on it,
 // the medic (child 0) giving first aid.
 void placeTreatedStretcher(SceneObject& stretcher) {
-  stretcher.setActive(true);
-  stretcher.setPosition(stretcher.position() + glm::vec3(0, 0, AllWorkerController::kStretcherSlide));
+  placeEmptyStretcher(stretcher);
   if (SceneObject* patient = stretcher.childOrNull(1)) patient->setActive(true);
   play(stretcher.childOrNull(0), "Cuuthuong");
 }
@@ -301,12 +313,30 @@ void AllWorkerController::SetUpSceneObject() {
     }
   } else {
     if (SceneObject* truck = trunk.get()) truck->setPosition(kTruckParked);
-    if (boy && cangboy) placeTreatedStretcher(*cangboy);
-    if (girl && canggirl) placeTreatedStretcher(*canggirl);
+    // A child delivered before the save lies on its stretcher; one still in the building has
+    // its stretcher in place and empty, ready for the crew to carry it there.
+    auto waiting = [&](const ObjectRef& child) {
+      return std::any_of(ListCurrentItemToRob.begin() + indexitemrob, ListCurrentItemToRob.end(),
+                         [&](const ObjectRef& thing) { return thing.get() == child.get(); });
+    };
+    for (const auto& [child, stretcher] : {std::pair{&boy, &cangboy}, std::pair{&girl, &canggirl}}) {
+      if (!*child || !*stretcher) continue;
+      if (waiting(*child)) placeEmptyStretcher(**stretcher);
+      else placeTreatedStretcher(**stretcher);
+    }
   }
   if (SceneObject* mom = cangmom.get()) {
     if (itemrobbed >= t1itemcout + 1) placeTreatedStretcher(*mom);
     if (itemrobbed == t1itemcout) slideStretcherIn(*mom);
+  }
+  // Restored with the mother next: the first crew member claims her herself, so no claim
+  // leaves her as the next thing and the crew's look-ahead never sends the cushion. It is
+  // sent from here instead, or she would be pushed with nothing to land on.
+  const bool motherNext =
+      indexitemrob < size(ListCurrentItemToRob) && isMother(ListCurrentItemToRob[static_cast<size_t>(indexitemrob)].get());
+  if (motherNext) {
+    setActive(Worker3, true);
+    play(trunk.get(), "spawn");
   }
   if (itemrobbed == t2itemcout) {
     if (SceneObject* cannon = cannonwater.get()) {

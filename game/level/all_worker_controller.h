@@ -11,7 +11,9 @@
 // are the takeable things (each with an ItemTakeAway); the mother is the first thing after
 // the first floor's. A saved delivered count outside 0..size of the take order (a damaged
 // record) is clamped into range, with one warning, when the level is restored; a cleared
-// level hides the cannon's first two fire groups, or the one it has.
+// level hides the cannon's first two fire groups, or the one it has. A level restored with the
+// mother as the next thing sends the cushion carrier itself (the crew's claims never see her
+// next then).
 // Put its object before the HUD's in the scene, so that the HUD's start (which reports the
 // levels) comes after this start has loaded them. Times are seconds of scaled game time.
 #include <glm/glm.hpp>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/level/load_save_manager.h"
+#include "platform/ui/button.h"
 #include "tests/game/level/level_fixture.h"
 
 namespace fc::testing {
@@ -72,6 +73,24 @@ TEST_F(NextLevelTest, APauseOrQuitWhileTheTruckLeavesStillSavesTheNewLevelWithNo
     EXPECT_EQ(store.getInt("numItemRobbed", -1), 0);
     EXPECT_EQ(store.getInt("gamelevel", 0), 2);
   }
+}
+
+TEST_F(NextLevelTest, ActsOncePerLevelAndEveryButtonBoundToItStopsTakingPresses) {
+  loadFinishedLevel();
+  // A Next button outside the offer, as another layout could place it.
+  SceneObject* elsewhere = engine.activeScene()->createRoot("ElsewhereNext");
+  Button* button = elsewhere->addComponent<Button>();
+  button->onClick().push_back(ActionBinding(Handle<Component>(hud), hud->typeInfo()->findMethod("NextBtt")));
+  LogCapture log;
+  hud->NextBtt();
+  hud->NextBtt();
+  EXPECT_FALSE(button->interactable());
+  EXPECT_FALSE(popupNext->activeSelf());
+  EXPECT_EQ(level->levelGame, 2);
+  EXPECT_EQ(store.getInt("gamelevel", 0), 2);
+  EXPECT_EQ(log.count("2"), 1) << "one new level number logged";
+  stepSeconds(1.5);
+  EXPECT_EQ(engine.activeScene()->buildIndex(), 2);
 }
 
 TEST_F(NextLevelTest, WithoutALevelSceneAfterThisOneNothingChanges) {
