@@ -16,6 +16,17 @@ std::string screenshotFile(const AppOptions& options, size_t index) {
   return (file.parent_path() / (file.stem().string() + time + file.extension().string())).string();
 }
 
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char rest = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2) return false;
+  if (text.find_first_not_of("0123456789x") != std::string::npos) return false;
+  if (w < 100 || h < 100 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   CLI::App app{"firecrew: a fire-rescue crew clears a burning building.", "firecrew"};
   app.add_flag("--headless", o.headless, "Run without a window (tests, simulation, balance runs)");
@@ -32,6 +43,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
       ->check(CLI::IsMember({"fill", "nofill", "flaky"}));
   app.add_option("--seed", o.seed, "Seed of the game's random numbers");
   app.add_flag("--check-content", o.checkContent, "Validate every scene of the content and exit");
+  // The window: any shape from 9:21 to 16:9 is filled edge to edge.
+  std::string window;
+  auto* windowOption = app.add_option("--window", window, "Window size in points, WxH (default 540x1170)")
+                           ->check(CLI::Validator(
+                               [](std::string& text) {
+                                 int w = 0, h = 0;
+                                 return parseWindowSize(text, w, h) ? std::string()
+                                                                    : "--window needs WxH, e.g. 1080x1920";
+                               },
+                               "WxH"));
+  auto* fullscreen = app.add_flag("--fullscreen", o.fullscreen, "Open the window fullscreen (F11 toggles it)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -40,6 +62,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
     std::fprintf(stderr, "firecrew: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  if (!window.empty()) parseWindowSize(window, o.windowWidth, o.windowHeight);
+  if (o.headless && (windowOption->count() > 0 || fullscreen->count() > 0)) {
+    std::fprintf(stderr, "firecrew: --window and --fullscreen need the window; leave out --headless (see --help)\n");
     return 2;
   }
   if (!std::is_sorted(o.screenshotAt.begin(), o.screenshotAt.end())) {
