@@ -1,5 +1,6 @@
-// The next-level command of the HUD: save with the next level number, send the truck away,
-// then load the next level scene.
+// The level-change commands of the HUD: save with the level to go to, send the truck away,
+// then load that level scene. NextBtt goes on to the next level; PlayAgainBtt, on the card
+// after the last one, starts the crew over at the first.
 #include <cstdint>
 #include <string>
 
@@ -26,7 +27,23 @@ void AllButtonScript::NextBtt() {
               "; expected it in the build list (staying in this level)");
     return;
   }
-  const int next = static_cast<int>(nextLevel);
+  changeLevel(static_cast<int>(nextLevel));
+}
+
+void AllButtonScript::PlayAgainBtt() {
+  if (!level()) {
+    log::warn("AllButtonScript.PlayAgainBtt: no AllWorkerController in the scene; expected the level manager");
+    return;
+  }
+  if (engine().buildList().size() < 2) {
+    log::warn("AllButtonScript.PlayAgainBtt: no level scene at build index 1; expected it in the build list");
+    return;
+  }
+  changeLevel(1);
+}
+
+void AllButtonScript::changeLevel(int next) {
+  AllWorkerController* lvl = level();
   lvl->levelGame = next;
 
   // From here on every save (this one, a pause, a quit, the timed save) writes the new level
@@ -40,6 +57,7 @@ void AllButtonScript::NextBtt() {
   prefs().setInt("numItemRobbed", 0);
 
   if (popup) popup->setActive(false);
+  if (popupFinal) popupFinal->setActive(false);
   if (SceneObject* cannon = lvl->cannonwater.get()) cannon->setActive(false);
 
   if (SceneObject* truck = lvl->trunk.get()) {

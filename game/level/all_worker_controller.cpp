@@ -315,12 +315,7 @@ void AllWorkerController::SetUpSceneObject() {
       std::vector<ObjectRef> groups = cannonFireGroups(*cannon);
       for (size_t i = 0; i < std::min<size_t>(2, groups.size()); ++i) setActive(groups[i], false);
     }
-    Scene* scene = engine().activeScene();
-    AllButtonScript* hud = allButtonScript.get();
-    if (scene && scene->buildIndex() <= 2 && hud) {
-      setActive(hud->popupNextScene, true);
-      setActive(hud->popup, true);
-    }
+    if (AllButtonScript* hud = allButtonScript.get()) hud->ShowLevelCleared();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/ui/rect_transform.h"
 
 namespace fc {
 namespace {
@@ -81,6 +82,33 @@ TEST_F(LevelContentTest, FirstRunBootsIntoLevelOneSpawnsTheCrewAndSavesOnQuit) {
     EXPECT_TRUE(store.hasKey(key)) << key;
   EXPECT_EQ(store.getInt("gamelevel", 0), 1);
   EXPECT_EQ(store.getString("exittime", ""), formatLocalTime(clock.now()));
+}
+
+TEST_F(LevelContentTest, TheClearedLastLevelShowsTheFinalCardWhosePlayAgainPressStartsLevelOne) {
+  store.setInt("gamelevel", 3);
+  store.setInt("numItemRobbed", 30);  // every thing of level 3 delivered
+  store.setFloat("moneyTotal", 580);
+  engine.input.setScreenSize({1080, 1920});
+  while (!(AllWorkerController::Instance && AllWorkerController::Instance->ListFloor.size() > 0) && engine.time.now < 3)
+    runner.step();
+  AllButtonScript* hud = AllButtonScript::Instance;
+  ASSERT_TRUE(hud && hud->popupFinal);
+  EXPECT_TRUE(hud->popupFinal->activeInHierarchy());
+  EXPECT_FALSE(hud->popupNextScene->activeSelf());
+  EXPECT_EQ(hud->finalsummary->text(), "3 people rescued\n24 things carried out\n3 fires put out");
+
+  // A press where a player sees the button, through the input like a finger.
+  SceneObject* button = engine.findObject("/HUD/PopupFinal/PlayAgainButton");
+  ASSERT_NE(button, nullptr);
+  const glm::vec2 at = button->getComponent<RectTransform>()->worldRect().center();
+  engine.input.mouseDown(at);
+  runner.step();
+  engine.input.mouseUp(at);
+  runner.step();
+  EXPECT_EQ(store.getInt("gamelevel", 0), 1);
+  const double pressed = engine.time.now;
+  while (engine.activeScene()->buildIndex() != 1 && engine.time.now < pressed + 2) runner.step();
+  EXPECT_EQ(engine.activeScene()->buildIndex(), 1);
 }
 
 }  // namespace
