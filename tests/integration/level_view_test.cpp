@@ -85,7 +85,7 @@ class LevelViewTest : public ::testing::TestWithParam<Case> {
   void expectInView(const char* when) {
     const glm::vec2 screen = GetParam().screen;
     const ScreenRect b = building();
-    const float barBottom = below("/HUD/Top");
+    const float barBottom = std::min(below("/HUD/Top"), below("/HUD/Progress"));
     const float buttonsTop = above("/HUD/Upgrades");
     SCOPED_TRACE(testing::Message() << "level " << GetParam().level << " on " << screen.x << " x " << screen.y << ", " << when
                                     << ": building x " << b.min.x << ".." << b.max.x << ", y " << b.min.y << ".."
