@@ -111,5 +111,27 @@ TEST_F(LevelContentTest, TheClearedLastLevelShowsTheFinalCardWhosePlayAgainPress
   EXPECT_EQ(engine.activeScene()->buildIndex(), 1);
 }
 
+TEST_F(LevelContentTest, AFreshLevelHidesItsSecondFloorFromItsFirstFrameYetCountsItsThings) {
+  for (int levelIndex : {1, 3}) {
+    SCOPED_TRACE(levelIndex);
+    store.setInt("gamelevel", levelIndex);
+    store.setInt("numItemRobbed", 0);
+    engine.loadScene(0);
+    engine.flushSceneLoads();
+    while (!(AllWorkerController::Instance && engine.activeScene()->buildIndex() == levelIndex) && engine.time.now < 60)
+      runner.step();
+    runner.step();  // the level's start-up
+    AllWorkerController* level = AllWorkerController::Instance;
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->ListWorker.empty()) << "before any regular crew member starts";
+    EXPECT_EQ(level->ListCurrentItemToRob.size(), static_cast<size_t>(level->t2itemcout));
+    for (const char* path : {"/Building/Floors/Floor2", "/Building/Floor2Decor", "/Building/Fires/Floor2Soot"}) {
+      SceneObject* o = engine.findObject(path);
+      ASSERT_NE(o, nullptr) << path;
+      EXPECT_FALSE(o->activeSelf()) << path << " shows before the crew reaches the second floor";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fc
