@@ -118,7 +118,7 @@ class AllButtonScript : public Component {
   /// upgrades, saved and driven off like NextBtt.
   void PlayAgainBtt();
   /// A cleared building with its fire out: the next-level offer in the scenes with build index
-  /// kLastOfferScene or less, the final card (with what this building gave up) after that.
+  /// kLastOfferScene or less, the final card (with what this building gave up, the video offers put away) after that.
   void ShowLevelCleared();
 
   static constexpr int kLastOfferScene = 2;  ///< highest build index that offers a next level

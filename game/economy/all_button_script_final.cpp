@@ -59,6 +59,9 @@ void AllButtonScript::ShowLevelCleared() {
     if (AllWorkerController* lvl = level()) t->setText(rescueSummary(*lvl));
   if (popup) popup->setActive(true);
   popupFinal->setActive(true);
+  // The game is over: no more video offers sliding in under the card.
+  if (adsRewardSquad) adsRewardSquad->setActive(false);
+  if (adsRewardSpeed) adsRewardSpeed->setActive(false);
 }
 
 }  // namespace fc

@@ -95,6 +95,8 @@ TEST_F(LevelContentTest, TheClearedLastLevelShowsTheFinalCardWhosePlayAgainPress
   ASSERT_TRUE(hud && hud->popupFinal);
   EXPECT_TRUE(hud->popupFinal->activeInHierarchy());
   EXPECT_FALSE(hud->popupNextScene->activeSelf());
+  EXPECT_FALSE(hud->adsRewardSquad->activeSelf()) << "no offers slide in under the final card";
+  EXPECT_FALSE(hud->adsRewardSpeed->activeSelf());
   EXPECT_EQ(hud->finalsummary->text(), "3 people rescued\n24 things carried out\n3 fires put out");
 
   // A press where a player sees the button, through the input like a finger.
