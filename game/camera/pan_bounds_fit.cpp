@@ -26,11 +26,13 @@ std::optional<float> PanBoundsFit::highestRigY() const {
   const Camera* cam = mainCamera.get();
   const SceneObject* hud = keepAbove.get();
   if (!cam || !hud) return std::nullopt;
-  std::optional<float> line;
+  std::optional<float> line;  // the top edge of the highest widget
   for (int i = 0; i < hud->childCount(); ++i) {
     const SceneObject* c = hud->child(i);
-    if (!c->activeInHierarchy()) continue;
-    if (const RectTransform* rt = c->getComponent<RectTransform>()) line = std::max(line.value_or(rt->worldRect().max().y), rt->worldRect().max().y);
+    const RectTransform* rt = c->activeInHierarchy() ? c->getComponent<RectTransform>() : nullptr;
+    if (!rt) continue;
+    const float top = rt->worldRect().max().y;
+    if (!line || top > *line) line = top;
   }
   if (!line) return std::nullopt;
   // Raising the rig by one unit shows the anchor as a point one unit lower would be shown now.
