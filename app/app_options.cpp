@@ -16,6 +16,17 @@ std::string screenshotFile(const AppOptions& options, size_t index) {
   return (file.parent_path() / (file.stem().string() + time + file.extension().string())).string();
 }
 
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char rest = 0;
+  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2) return false;
+  if (text.find_first_not_of("0123456789x") != std::string::npos) return false;
+  if (w < 100 || h < 100 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   CLI::App app{"firecrew: a fire-rescue crew clears a burning building.", "firecrew"};
   app.add_flag("--headless", o.headless, "Run without a window (tests, simulation, balance runs)");
@@ -34,6 +45,17 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   app.add_flag("--check-content", o.checkContent, "Validate every scene of the content and exit");
   // Balance runs read the play from this file rather than from the console.
   app.add_option("--play-log", o.playLog, "Write the play as JSON lines to FILE (game time, event, values)");
+  // The window: any shape from 9:21 to 16:9 is filled edge to edge.
+  std::string window;
+  auto* windowOption = app.add_option("--window", window, "Window size in points, WxH (default 540x1170)")
+                           ->check(CLI::Validator(
+                               [](std::string& text) {
+                                 int w = 0, h = 0;
+                                 return parseWindowSize(text, w, h) ? std::string()
+                                                                    : "--window needs WxH, e.g. 1080x1920";
+                               },
+                               "WxH"));
+  auto* fullscreen = app.add_flag("--fullscreen", o.fullscreen, "Open the window fullscreen (F11 toggles it)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -42,6 +64,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
     std::fprintf(stderr, "firecrew: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  if (!window.empty()) parseWindowSize(window, o.windowWidth, o.windowHeight);
+  if (o.headless && (windowOption->count() > 0 || fullscreen->count() > 0)) {
+    std::fprintf(stderr, "firecrew: --window and --fullscreen need the window; leave out --headless (see --help)\n");
     return 2;
   }
   if (!std::is_sorted(o.screenshotAt.begin(), o.screenshotAt.end())) {

@@ -18,7 +18,13 @@ struct AppOptions {
   uint64_t seed = 12345;
   bool checkContent = false;
   std::string playLog;        ///< write the play as JSON lines to this file (balance runs)
+  int windowWidth = 540;      ///< window size in points (--window WxH)
+  int windowHeight = 1170;
+  bool fullscreen = false;    ///< open the window fullscreen on the desktop
 };
+
+/// Reads a window size "WxH" (both 100..16384). False for anything else.
+bool parseWindowSize(const std::string& text, int& width, int& height);
 
 /// The file of screenshot `index`: `screenshot` itself when one time is given; with several,
 /// the time goes before the extension ("shot.png" at 20 and 45 s: "shot-20.png", "shot-45.png").

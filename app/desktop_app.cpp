@@ -75,6 +75,9 @@ bool handleEvent(const WindowEvent& e, Engine& engine, Window& window, glm::ivec
 int runDesktop(Engine& engine, const AppOptions& options, const volatile int& stopRequested) {
   Window window;
   WindowOptions wo;
+  wo.width = options.windowWidth;
+  wo.height = options.windowHeight;
+  wo.fullscreen = options.fullscreen;
   std::string error;
   if (!window.open(wo, &error)) {
     std::fprintf(stderr, "firecrew: cannot open the game window: %s (run with --headless to play without one)\n",
@@ -100,7 +103,7 @@ int runDesktop(Engine& engine, const AppOptions& options, const volatile int& st
   bool running = true;
   while (running && !stopRequested && !engine.quitRequested() && !engine.sceneLoadFailed()) {
     glm::ivec2 drawable = window.drawableSize();
-    glm::ivec4 viewport = letterboxViewport(drawable);
+    glm::ivec4 viewport = fitViewport(drawable);
     engine.input.setScreenSize(glm::vec2(viewport.z, viewport.w));
 
     events.clear();

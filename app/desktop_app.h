@@ -1,5 +1,5 @@
 #pragma once
-// The desktop front end: the game in a portrait window with mouse, touch, keys and sound.
+// The desktop front end: the game in a window of any shape from 9:21 to 16:9 with mouse, touch, keys and sound.
 #include "app/app_options.h"
 #include "platform/core/engine.h"
 

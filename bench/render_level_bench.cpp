@@ -1,5 +1,5 @@
 // Frame time of drawing level 1 at 1080 x 1920 (a phone's portrait screen, the game
-// letterboxed into it as the desktop front end does), beside an empty frame (clear, compose,
+// filling it as the desktop front end does), beside an empty frame (clear, compose,
 // present) of the same renderer measured in the same run, with the default options (4x
 // MSAA, shadows) and with both off. The level is the real content, booted from an empty
 // store and played 5 s into the level so the crew is out and the HUD is up; the same draw
@@ -27,11 +27,12 @@ namespace {
 constexpr int kWidth = kStageWidth;
 constexpr int kHeight = kStageHeight;
 
-// Level 1, 5 s after its start, laid out for the letterboxed viewport of a 1080x1920 drawable.
+// Level 1, 5 s after its start, laid out for the viewport of a 1080x1920 drawable (the whole
+// drawable, as the desktop front end fits it).
 struct Level {
   Engine engine;
   HeadlessRunner runner{engine};
-  glm::ivec4 viewport = letterboxViewport({kWidth, kHeight});
+  glm::ivec4 viewport = fitViewport({kWidth, kHeight});
   bool ok = false;
 };
 

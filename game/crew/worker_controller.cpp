@@ -282,12 +282,7 @@ void WorkerController::walkTo(const SceneObject* place) {
   agent->setDestination(point);
 }
 
-void WorkerController::showSecondFloor(bool show) {
-  AllWorkerController* level = allWorkerController_.get();
-  crew::setActive(level->flr2hideitem, show);
-  if (SceneObject* floors = level->allfloorobj.get()) crew::setActive(floors->childOrNull(1), show);
-  if (SceneObject* fires = level->allfloorfire.get()) crew::setActive(fires->childOrNull(1), show);
-}
+void WorkerController::showSecondFloor(bool show) { allWorkerController_->ShowSecondFloor(show); }
 
 void WorkerController::revealSecondFloor() {
   AllWorkerController* level = allWorkerController_.get();

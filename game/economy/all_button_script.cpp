@@ -23,6 +23,8 @@ FC_REGISTER_COMPONENT(AllButtonScript) {
       .field("popup", &AllButtonScript::popup)
       .field("popupStart", &AllButtonScript::popupStart)
       .field("popupNextScene", &AllButtonScript::popupNextScene)
+      .field("popupFinal", &AllButtonScript::popupFinal)
+      .field("finalsummary", &AllButtonScript::finalsummary)
       .field("popupEarning", &AllButtonScript::popupEarning)
       .field("popupGetMoney", &AllButtonScript::popupGetMoney)
       .field("popupAdNotAvailable", &AllButtonScript::popupAdNotAvailable)
@@ -45,7 +47,8 @@ FC_REGISTER_COMPONENT(AllButtonScript) {
       .method("BuySpeed", &AllButtonScript::BuySpeed)
       .method("GetMoneyOffline", &AllButtonScript::GetMoneyOffline)
       .method("Getx2MoneyOffline", &AllButtonScript::Getx2MoneyOffline)
-      .method("NextBtt", &AllButtonScript::NextBtt);
+      .method("NextBtt", &AllButtonScript::NextBtt)
+      .method("PlayAgainBtt", &AllButtonScript::PlayAgainBtt);
   AllButtonScript::describeRewards(type);
 }
 

@@ -34,6 +34,8 @@ class AllButtonScript : public Component {
   ObjectRef popup;                ///< common popup layer (start popup, next-level offer)
   ObjectRef popupStart;           ///< start popup of a fresh level
   ObjectRef popupNextScene;       ///< next-level offer
+  ObjectRef popupFinal;           ///< the card after the last level (optional before it)
+  Handle<Text> finalsummary;      ///< what the final card says was rescued
   ObjectRef popupEarning;         ///< offline-earnings popup
   ObjectRef popupGetMoney;        ///< money-reward popup
   ObjectRef popupAdNotAvailable;  ///< shown when no video can be played
@@ -114,8 +116,21 @@ class AllButtonScript : public Component {
   /// button bound to it takes no presses, and a later call does nothing.
   void NextBtt();
 
+  /// The final card's button: the crew starts over at the first level with its money and
+  /// upgrades, saved and driven off like NextBtt.
+  void PlayAgainBtt();
+  /// A cleared building with its fire out: the next-level offer in the scenes with build index
+  /// kLastOfferScene or less, the final card (with what this building gave up, the video offers put away) after that.
+  void ShowLevelCleared();
+
+  static constexpr int kLastOfferScene = 2;  ///< highest build index that offers a next level
+
  private:
-  bool nextLevelAsked_ = false;  // NextBtt has acted in this scene
+  /// Saves `next` as the level with nothing delivered, hides the cards and the cannon, sends
+  /// the truck away and loads `next` when it is gone.
+  void changeLevel(int next);
+  bool levelChangeAsked_ = false;  // NextBtt or PlayAgainBtt has acted in this scene
+ public:
   // ---- end of next level -----------------------------------------------------------------
 };
 

@@ -1,5 +1,6 @@
-// The next-level command of the HUD: save with the next level number, send the truck away,
-// then load the next level scene.
+// The level-change commands of the HUD: save with the level to go to, send the truck away,
+// then load that level scene. NextBtt goes on to the next level; PlayAgainBtt, on the card
+// after the last one, starts the crew over at the first. Either acts once per scene.
 #include <cstdint>
 #include <string>
 
@@ -16,19 +17,21 @@
 namespace fc {
 namespace {
 
-// Every button below `root` whose click runs NextBtt stops taking presses, wherever the level
-// puts it: a second press while the truck leaves would ask for the level after the next.
-void stopNextLevelButtons(SceneObject& root) {
+bool changesLevel(const std::string& method) { return method == "NextBtt" || method == "PlayAgainBtt"; }
+
+// Every button below `root` whose click changes the level stops taking presses, wherever the
+// level puts it: a second press while the truck leaves would ask for the level after the next.
+void stopLevelChangeButtons(SceneObject& root) {
   if (Button* b = root.getComponent<Button>())
     for (const ActionBinding& a : b->onClick())
-      if (a.method() && a.method()->name == "NextBtt") b->setInteractable(false);
-  for (int i = 0; i < root.childCount(); ++i) stopNextLevelButtons(*root.child(i));
+      if (a.method() && changesLevel(a.method()->name)) b->setInteractable(false);
+  for (int i = 0; i < root.childCount(); ++i) stopLevelChangeButtons(*root.child(i));
 }
 
 }  // namespace
 
 void AllButtonScript::NextBtt() {
-  if (nextLevelAsked_) return;  // the next level is already on its way
+  if (levelChangeAsked_) return;  // a level is already on its way
   AllWorkerController* lvl = level();
   if (!lvl) {
     log::warn("AllButtonScript.NextBtt: no AllWorkerController in the scene; expected the level manager");
@@ -41,10 +44,27 @@ void AllButtonScript::NextBtt() {
               "; expected it in the build list (staying in this level)");
     return;
   }
-  const int next = static_cast<int>(nextLevel);
-  nextLevelAsked_ = true;
+  changeLevel(static_cast<int>(nextLevel));
+}
+
+void AllButtonScript::PlayAgainBtt() {
+  if (levelChangeAsked_) return;
+  if (!level()) {
+    log::warn("AllButtonScript.PlayAgainBtt: no AllWorkerController in the scene; expected the level manager");
+    return;
+  }
+  if (engine().buildList().size() < 2) {
+    log::warn("AllButtonScript.PlayAgainBtt: no level scene at build index 1; expected it in the build list");
+    return;
+  }
+  changeLevel(1);
+}
+
+void AllButtonScript::changeLevel(int next) {
+  AllWorkerController* lvl = level();
+  levelChangeAsked_ = true;
   if (Scene* scene = object().scene())
-    for (int i = 0; i < scene->rootCount(); ++i) stopNextLevelButtons(*scene->root(i));
+    for (int i = 0; i < scene->rootCount(); ++i) stopLevelChangeButtons(*scene->root(i));
   lvl->levelGame = next;
 
   // From here on every save (this one, a pause, a quit, the timed save) writes the new level
@@ -58,7 +78,9 @@ void AllButtonScript::NextBtt() {
   prefs().setInt("numItemRobbed", 0);
 
   if (popup) popup->setActive(false);
-  if (popupNextScene) popupNextScene->setActive(false);  // the offer is taken; it may not lie under popup
+  // The cards are taken; they may not lie under popup.
+  if (popupNextScene) popupNextScene->setActive(false);
+  if (popupFinal) popupFinal->setActive(false);
   if (SceneObject* cannon = lvl->cannonwater.get()) cannon->setActive(false);
 
   if (SceneObject* truck = lvl->trunk.get()) {

@@ -32,6 +32,8 @@ void BoosterController::ReShow(float time) { startRoutine(ReShowCount(time)); }
 
 void BoosterController::startWait(float time) {
   stopRoutine(wait_);
+  // An offer put away (the final card) stays away, even when its slide-out ends after that.
+  if (!object().activeInHierarchy()) return;
   wait_ = startRoutine(ReShowCount(time));
 }
 

@@ -297,6 +297,10 @@ void AllWorkerController::SetUpSceneObject() {
   }
   clampSavedProgress();
   for (int i = 0; i < indexitemrob; ++i) setActive(ListCurrentItemToRob[static_cast<size_t>(i)], false);
+  // The scene is saved with the second floor showing (the take order above only lists things
+  // that are active). Until the work reaches it, hide it now rather than at the first regular
+  // crew member's start, which comes one spawn interval per extinguisher crew member later.
+  if (indexitemrob < t1itemcout) ShowSecondFloor(false);
 
   if (itemrobbed <= 0) {
     setActive(boy, true);
@@ -345,13 +349,14 @@ void AllWorkerController::SetUpSceneObject() {
       std::vector<ObjectRef> groups = cannonFireGroups(*cannon);
       for (size_t i = 0; i < std::min<size_t>(2, groups.size()); ++i) setActive(groups[i], false);
     }
-    Scene* scene = engine().activeScene();
-    AllButtonScript* hud = allButtonScript.get();
-    if (scene && scene->buildIndex() <= 2 && hud) {
-      setActive(hud->popupNextScene, true);
-      setActive(hud->popup, true);
-    }
+    if (AllButtonScript* hud = allButtonScript.get()) hud->ShowLevelCleared();
   }
+}
+
+void AllWorkerController::ShowSecondFloor(bool show) {
+  setActive(flr2hideitem, show);
+  if (SceneObject* floors = allfloorobj.get()) setActive(floors->childOrNull(1), show);
+  if (SceneObject* fires = allfloorfire.get()) setActive(fires->childOrNull(1), show);
 }
 
 // --- offline earnings ------------------------------------------------------------------------

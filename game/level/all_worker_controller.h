@@ -95,6 +95,9 @@ class AllWorkerController : public Component {
   void WorkerSetup();
   void LoadLevelSquadStrengSpeed();
   void CheckButtonInteractive();
+  /// Shows or hides the second-floor group: flr2hideitem, the second floor's things (allfloorobj
+  /// child 1) and its fire scenery (allfloorfire child 1).
+  void ShowSecondFloor(bool show);
   void MoneyOfflineIncome();
 
   /// Element 0 of Worker1ststats, or nullptr when the level has no crew stats.

@@ -180,15 +180,12 @@ void CannonScript::finaleOver(int i) {
   crew::setActive(effect, false);
   if (SceneObject* f = linhcuuhoa.get()) f->setRotation(kIdentity);
   play(animator, kIdle);
-  const Scene* scene = engine().activeScene();
-  if (!scene || scene->buildIndex() > kLastOfferScene) return;
   AllButtonScript* hud = AllButtonScript::Instance;
   if (!hud) {
     log::warn("CannonScript on '" + object().path() + "': no AllButtonScript in the scene; the next-level offer is not shown");
     return;
   }
-  crew::setActive(hud->popup, true);
-  crew::setActive(hud->popupNextScene, true);
+  hud->ShowLevelCleared();
 }
 
 TimedRoutine CannonScript::Tangtien(float time, ObjectRef group) {

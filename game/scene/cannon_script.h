@@ -2,7 +2,7 @@
 // CannonScript: the water-cannon finale on the level manager's `cannonwater` object. A
 // firefighter with a hose walks in, aims at the building's fire groups and puts them out
 // one flame at a time while a progress bar fills; when the last group is out the HUD shows
-// the next-level offer (only in level scenes with build index 2 or less).
+// the next-level offer (or, after the last level, the final card; AllButtonScript::ShowLevelCleared).
 //
 // The object starts inactive. Activating it runs DapLua at the component's first start
 // (the entrance: 5 units along +z in 1 s, then aim or stand by, from the level's progress).
@@ -38,7 +38,6 @@ class CannonScript : public Component {
   static constexpr float kSideSeconds = 3.0f;
   static constexpr float kAimSeconds = 0.75f;       ///< turning to the next group
   static constexpr float kFlameFill = 0.2f;         ///< progress per flame
-  static constexpr int kLastOfferScene = 2;         ///< highest build index that offers a next level
 
   Handle<AnimationPlayer> animator;  ///< "be do nho cam 1 tay" (walk), "cam binh cuu hoa" (spray), "idle"
   ObjectRef linhcuuhoa;              ///< the firefighter

@@ -31,6 +31,14 @@ glm::ivec4 letterboxViewport(glm::ivec2 drawable, float aspect) {
   return {(drawable.x - w) / 2, (drawable.y - h) / 2, w, h};
 }
 
+glm::ivec4 fitViewport(glm::ivec2 drawable, float minAspect, float maxAspect) {
+  if (drawable.x <= 0 || drawable.y <= 0) return {0, 0, 0, 0};
+  const double have = static_cast<double>(drawable.x) / drawable.y;
+  if (have < minAspect) return letterboxViewport(drawable, minAspect);
+  if (have > maxAspect) return letterboxViewport(drawable, maxAspect);
+  return {0, 0, drawable.x, drawable.y};
+}
+
 glm::vec2 toViewport(glm::vec2 drawablePos, glm::ivec4 viewport) {
   return drawablePos - glm::vec2(viewport.x, viewport.y);
 }

@@ -10,6 +10,9 @@ namespace fc {
 
 /// The game's default aspect (width / height): a 540x1170 phone portrait, i.e. 9:19.5.
 inline constexpr float kPortraitAspect = 540.0f / 1170.0f;
+/// The shapes the game fills edge to edge: from a tall phone (9:21) to a landscape desktop (16:9).
+inline constexpr float kTallestAspect = 9.0f / 21.0f;
+inline constexpr float kWidestAspect = 16.0f / 9.0f;
 
 /// SDL-style window position (points, origin top-left, y down) -> drawable pixels (origin
 /// bottom-left, y up) at the centre of the pointed-at point. Handles high-DPI windows whose
@@ -20,6 +23,10 @@ glm::vec2 windowToDrawable(glm::vec2 windowPos, glm::ivec2 windowSize, glm::ivec
 /// split evenly (an odd leftover pixel goes to the right/top bar). Returns {0,0,0,0} for an
 /// empty drawable.
 glm::ivec4 letterboxViewport(glm::ivec2 drawable, float aspect = kPortraitAspect);
+
+/// The whole drawable when its aspect lies in [minAspect, maxAspect]; otherwise the largest
+/// centred viewport of the nearer bound (bars only beyond the shapes the game is laid out for).
+glm::ivec4 fitViewport(glm::ivec2 drawable, float minAspect = kTallestAspect, float maxAspect = kWidestAspect);
 
 /// Drawable-pixel position -> position inside `viewport` (origin at its bottom-left corner,
 /// y up, viewport pixels). Points outside the viewport map outside [0, size].

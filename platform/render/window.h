@@ -22,6 +22,7 @@ struct WindowOptions {
   bool resizable = true;
   bool vsync = true;
   bool hidden = false;  ///< create unmapped (benchmarks, screenshots)
+  bool fullscreen = false;  ///< desktop fullscreen from the start
 };
 
 enum class WindowEventType : uint8_t {

@@ -28,6 +28,7 @@ FC_REGISTER_COMPONENT(Canvas) { Canvas::describe(type); }
 void Canvas::describe(TypeBuilder<Canvas>& type) {
   type.field("referenceResolution", &Canvas::referenceResolution_)
       .field("matchWidthOrHeight", &Canvas::match_)
+      .field("keepReferenceHeight", &Canvas::keepReferenceHeight_)
       .field("sortOrder", &Canvas::sortOrder_);
 }
 
@@ -37,15 +38,18 @@ glm::vec2 Canvas::reference() const {
   return r;
 }
 
-float Canvas::scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match) {
+float Canvas::scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match, bool keepReferenceHeight) {
   if (!(screen.x > 0 && screen.y > 0) || !(reference.x > 0 && reference.y > 0)) return 1.0f;
   const float m = std::isfinite(match) ? std::clamp(match, 0.0f, 1.0f) : 0.5f;
   const float logWidth = std::log2(screen.x / reference.x);
   const float logHeight = std::log2(screen.y / reference.y);
-  return std::exp2(logWidth + (logHeight - logWidth) * m);
+  const float scale = std::exp2(logWidth + (logHeight - logWidth) * m);
+  return keepReferenceHeight ? std::min(scale, screen.y / reference.y) : scale;
 }
 
-float Canvas::scaleFactor() const { return scaleFactorFor(engine().input.screenSize(), reference(), match_); }
+float Canvas::scaleFactor() const {
+  return scaleFactorFor(engine().input.screenSize(), reference(), match_, keepReferenceHeight_);
+}
 
 glm::vec2 Canvas::size() const { return engine().input.screenSize() / scaleFactor(); }
 

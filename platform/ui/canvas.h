@@ -8,6 +8,9 @@
 // object at the screen centre (w/2, h/2, 0) in pixels with scale (scale, scale, 1), so world
 // positions of widgets are screen pixels (origin bottom-left, y up) and local positions of its
 // children are reference units. Canvases with a higher sortOrder draw on top and are hit first.
+// keepReferenceHeight caps the scale at (screen height / reference height), so that on screens
+// wider than the reference shape (a landscape desktop) the whole reference height still shows
+// and edge-anchored widgets do not grow over the middle of the view.
 // Limits: put canvases on root objects (the pose is written as the object's world pose); no
 // nested canvases, no world-space canvases.
 #include <glm/glm.hpp>
@@ -28,13 +31,15 @@ class Canvas : public Component {
   /// 0 = match width .. 1 = match height (clamped when used).
   float matchWidthOrHeight() const { return match_; }
   void setMatchWidthOrHeight(float match) { match_ = match; }
+  bool keepReferenceHeight() const { return keepReferenceHeight_; }
+  void setKeepReferenceHeight(bool keep) { keepReferenceHeight_ = keep; }
   int sortOrder() const { return sortOrder_; }
   void setSortOrder(int order) { sortOrder_ = order; }
 
   /// Screen pixels per reference unit for the current screen size.
   float scaleFactor() const;
   /// The same for any screen size in pixels.
-  static float scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match);
+  static float scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match, bool keepReferenceHeight = false);
   /// The screen in reference units (screen size / scale factor).
   glm::vec2 size() const;
   /// The canvas rectangle in its local units, centred on its origin; `reference` gives it at
@@ -54,6 +59,7 @@ class Canvas : public Component {
 
   glm::vec2 referenceResolution_{1080.0f, 1920.0f};
   float match_ = 0.5f;
+  bool keepReferenceHeight_ = false;
   int sortOrder_ = 0;
 };
 

@@ -50,4 +50,19 @@ TEST_F(CommandLineTest, HeadlessAutoplayRunBootsIntoTheFirstLevelAndShops) {
   EXPECT_EQ(r.output.find("[warn]"), std::string::npos) << r.output;
 }
 
+TEST_F(CommandLineTest, WindowSizeAndFullscreenAreCheckedAndNeedTheWindow) {
+  for (const char* bad : {"--window 800", "--window 800x", "--window x600", "--window 80x600", "--window 800x600x2",
+                          "--window -800x600", "--window 800x600px"}) {
+    SCOPED_TRACE(bad);
+    fc::test::ShellResult r = runGame(bad);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("--window"), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(runGame("--headless --seconds 1 --window 800x600").status, 2);
+  EXPECT_EQ(runGame("--headless --seconds 1 --fullscreen").status, 2);
+  const fc::test::ShellResult help = runGame("--help");
+  EXPECT_NE(help.output.find("--window"), std::string::npos);
+  EXPECT_NE(help.output.find("--fullscreen"), std::string::npos);
+}
+
 }  // namespace

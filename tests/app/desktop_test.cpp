@@ -81,4 +81,40 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
   fs::remove_all(dir);
 }
 
+TEST(DesktopWindow, FillsAnyShapeFromTallPhoneToLandscapeAndBarsOnlyBeyond) {
+  if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  fs::path dir = fs::temp_directory_path() / ("fc_desktop_fit_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "content" / "scenes");
+  std::ofstream(dir / "content" / "build.json") << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}]})";
+  std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
+  struct Case {
+    const char* window;
+    int w, h;
+    int bar;  // width of the black bar at each side (or top and bottom for tall windows)
+    bool sides;
+  };
+  for (const Case& c : {Case{"1280x720", 1280, 720, 0, true}, Case{"600x1400", 600, 1400, 0, true},
+                        Case{"1400x600", 1400, 600, 166, true}, Case{"400x1200", 400, 1200, 133, false}}) {
+    SCOPED_TRACE(c.window);
+    const fs::path shot = dir / (std::string(c.window) + ".png");
+    const fc::test::ShellResult run = fc::test::runShell(
+        "xvfb-run -a -s '-screen 0 1600x1600x24' " + std::string(FIRECREW_BINARY) + " --content " +
+        (dir / "content").string() + " --data-dir " + (dir / "data").string() + " --window " + c.window +
+        " --screenshot " + shot.string() + " --at 1");
+    const fc::test::Picture picture(shot.string());
+    ASSERT_NE(picture.px, nullptr) << run.output;
+    ASSERT_EQ(picture.w, c.w);
+    ASSERT_EQ(picture.h, c.h);
+    // The clear colour (0x20) right at the inside of the bars, black inside them.
+    const int edge = c.bar + 2;
+    const unsigned char* inside = c.sides ? picture.at(edge, c.h / 2) : picture.at(c.w / 2, edge);
+    EXPECT_NEAR(inside[0], 0x20, 12) << "the game view reaches the edge";
+    if (c.bar > 0) {
+      const unsigned char* bar = c.sides ? picture.at(c.bar - 3, c.h / 2) : picture.at(c.w / 2, c.bar - 3);
+      EXPECT_LT(bar[0], 8) << "a bar beyond the shapes the game is laid out for";
+    }
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
-// Each level's building is in full view on the phone shapes the screen fit knows: between the
-// balance bar at the top and the upgrade buttons at the bottom, and within the screen's width,
-// from the fitted size on and after the opening move.
+// Each level's building is in full view on every screen shape from a tall phone to a landscape
+// desktop: between the balance bar at the top and the upgrade buttons at the bottom, and within
+// the screen's width, from the fitted size on and after the opening move. Panned as far up as
+// the bounds allow, zoomed in or out as far as a pinch goes, it never slips behind the buttons,
+// and the bottom of the screen always shows ground.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "game/camera/camera_handler.h"
 #include "platform/camera/camera.h"
 #include "platform/clock/local_clock.h"
 #include "platform/core/headless_runner.h"
@@ -82,7 +85,7 @@ class LevelViewTest : public ::testing::TestWithParam<Case> {
   void expectInView(const char* when) {
     const glm::vec2 screen = GetParam().screen;
     const ScreenRect b = building();
-    const float barBottom = below("/HUD/Top");
+    const float barBottom = std::min(below("/HUD/Top"), below("/HUD/Progress"));
     const float buttonsTop = above("/HUD/Upgrades");
     SCOPED_TRACE(testing::Message() << "level " << GetParam().level << " on " << screen.x << " x " << screen.y << ", " << when
                                     << ": building x " << b.min.x << ".." << b.max.x << ", y " << b.min.y << ".."
@@ -91,6 +94,29 @@ class LevelViewTest : public ::testing::TestWithParam<Case> {
     EXPECT_LE(b.max.x, screen.x);
     EXPECT_GE(b.min.y, buttonsTop);
     EXPECT_LE(b.max.y, barBottom);
+  }
+
+  // The world point at the bottom centre of the screen lies on ground that is drawn: in front of
+  // the building and behind the nearest edge of the foreground.
+  void expectGroundAtTheBottom(const char* when) {
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const Ray ray = camera->screenPointToRay({GetParam().screen.x * 0.5f, 1.0f});
+    ASSERT_LT(ray.direction.y, 0.0f);
+    const glm::vec3 hit = ray.origin + ray.direction * ((-0.7f - ray.origin.y) / ray.direction.y);
+    EXPECT_GT(hit.z, 5.0f) << when << ": the foreground starts at z 5";
+  }
+  void panAsFarUpAsAllowed() {
+    CameraHandler* handler = CameraHandler::Instance.get();
+    ASSERT_NE(handler, nullptr);
+    SceneObject& rig = handler->object();
+    glm::vec3 p = rig.localPosition();
+    p.y += 100;  // what a long drag would do before the clamps
+    rig.setLocalPosition(glm::min(p, glm::vec3(1e9f, handler->MAX_Y, 1e9f)));
+    runner.stepFrames(1);
+    p = rig.localPosition();
+    rig.setLocalPosition({p.x, std::min(p.y + 100, handler->MAX_Y), p.z});
+    runner.stepFrames(1);
   }
 
   PrefsStore store;
@@ -104,12 +130,33 @@ TEST_P(LevelViewTest, TheWholeBuildingFitsBetweenTheHudBars) {
   expectInView("at the fitted size");
   runner.runFor(3.1);
   expectInView("after the opening move");
+  expectGroundAtTheBottom("after the opening move");
+}
+
+TEST_P(LevelViewTest, PanningUpAndZoomingNeverPutTheBuildingBehindTheButtonsOrShowTheVoid) {
+  runner.runFor(3.2);
+  CameraHandler* handler = CameraHandler::Instance.get();
+  Camera* camera = Camera::main();
+  ASSERT_TRUE(handler && camera);
+  for (float size : {camera->orthographicSize(), handler->MIN_ZOOM, handler->MAX_ZOOM}) {
+    SCOPED_TRACE(size);
+    camera->setOrthographicSize(size);
+    panAsFarUpAsAllowed();
+    const float buttonsTop = above("/HUD/Upgrades");
+    EXPECT_GE(building().min.y, buttonsTop) << "panned up at size " << size;
+    // Panned all the way down instead.
+    SceneObject& rig = handler->object();
+    rig.setLocalPosition({rig.localPosition().x, handler->MIN_Y, rig.localPosition().z});
+    runner.stepFrames(1);
+    expectGroundAtTheBottom("panned down");
+  }
 }
 
 std::vector<Case> cases() {
   std::vector<Case> out;
   for (int level : {1, 2, 3})
-    for (glm::vec2 screen : {glm::vec2(1080, 1920), glm::vec2(1080, 2340), glm::vec2(1536, 2048)})
+    for (glm::vec2 screen : {glm::vec2(1080, 1920), glm::vec2(1080, 2340), glm::vec2(1536, 2048), glm::vec2(900, 2100),
+                             glm::vec2(540, 1170), glm::vec2(1280, 720), glm::vec2(1920, 1080)})
       out.push_back({level, screen});
   return out;
 }

@@ -107,5 +107,29 @@ TEST_F(NextLevelTest, WithoutALevelSceneAfterThisOneNothingChanges) {
   EXPECT_EQ(engine.activeScene()->buildIndex(), 3);
 }
 
+TEST_F(NextLevelTest, PlayAgainOnTheFinalCardStartsOverAtLevelOneWithMoneyAndUpgrades) {
+  store.setInt("gamelevel", 3);
+  store.setInt("numItemRobbed", 12);  // cleared: the final card is up
+  store.setFloat("moneyTotal", 1234);
+  store.setInt("levelSpeed", 5);
+  load({}, 3);
+  ASSERT_TRUE(popupFinal->activeSelf());
+  hud->PlayAgainBtt();
+
+  EXPECT_EQ(store.getInt("gamelevel", 0), 1);
+  EXPECT_EQ(store.getInt("numItemRobbed", -1), 0);
+  EXPECT_FALSE(popup->activeSelf());
+  EXPECT_FALSE(popupFinal->activeSelf());
+  stepSeconds(1.1);
+  ASSERT_EQ(engine.activeScene()->buildIndex(), 1);
+  engine.step(kFrame);
+  AllWorkerController* first = AllWorkerController::Instance;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->itemrobbed, 0);
+  EXPECT_FLOAT_EQ(first->moneyTotal, 1234);
+  EXPECT_EQ(first->levelSpeed, 5);
+  EXPECT_FALSE(popupFinal->activeSelf()) << "a fresh level 1 shows no card";
+}
+
 }  // namespace
 }  // namespace fc::testing

@@ -96,7 +96,7 @@ TEST_F(LevelManagerTest, AfterTheMothersRescueHerStretcherStandsInPlaceWithHerOn
   EXPECT_FALSE(cannon->activeSelf());
 }
 
-TEST_F(LevelManagerTest, AClearedLevelOffersTheNextLevelOnlyUpToBuildIndexTwo) {
+TEST_F(LevelManagerTest, AClearedLevelOffersTheNextLevelUpToBuildIndexTwoAndTheFinalCardAfter) {
   struct Case {
     int buildIndex;
     bool offer;
@@ -107,9 +107,12 @@ TEST_F(LevelManagerTest, AClearedLevelOffersTheNextLevelOnlyUpToBuildIndexTwo) {
     load({}, c.buildIndex);
     EXPECT_TRUE(cannon->activeSelf());
     EXPECT_EQ(popupNext->activeSelf(), c.offer);
-    EXPECT_EQ(popup->activeSelf(), c.offer);
+    EXPECT_EQ(popupFinal->activeSelf(), !c.offer);
+    EXPECT_TRUE(popup->activeSelf());
     EXPECT_TRUE(level->ListWorker.empty());
   }
+  // Floor 1: six Normal things, the boy and the girl; floor 2: the mother and three Small things.
+  EXPECT_EQ(popupFinal->child(0)->getComponent<Text>()->text(), "3 people rescued\n9 things carried out\n0 fires put out");
 }
 
 TEST_F(LevelManagerTest, AClearedLevelHidesTheFirstTwoFireGroupsOrAsManyAsTheCannonHas) {

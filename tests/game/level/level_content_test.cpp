@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/ui/rect_transform.h"
 
 namespace fc {
 namespace {
@@ -81,6 +82,57 @@ TEST_F(LevelContentTest, FirstRunBootsIntoLevelOneSpawnsTheCrewAndSavesOnQuit) {
     EXPECT_TRUE(store.hasKey(key)) << key;
   EXPECT_EQ(store.getInt("gamelevel", 0), 1);
   EXPECT_EQ(store.getString("exittime", ""), formatLocalTime(clock.now()));
+}
+
+TEST_F(LevelContentTest, TheClearedLastLevelShowsTheFinalCardWhosePlayAgainPressStartsLevelOne) {
+  store.setInt("gamelevel", 3);
+  store.setInt("numItemRobbed", 30);  // every thing of level 3 delivered
+  store.setFloat("moneyTotal", 580);
+  engine.input.setScreenSize({1080, 1920});
+  while (!(AllWorkerController::Instance && AllWorkerController::Instance->ListFloor.size() > 0) && engine.time.now < 3)
+    runner.step();
+  AllButtonScript* hud = AllButtonScript::Instance;
+  ASSERT_TRUE(hud && hud->popupFinal);
+  EXPECT_TRUE(hud->popupFinal->activeInHierarchy());
+  EXPECT_FALSE(hud->popupNextScene->activeSelf());
+  EXPECT_FALSE(hud->adsRewardSquad->activeSelf()) << "no offers slide in under the final card";
+  EXPECT_FALSE(hud->adsRewardSpeed->activeSelf());
+  EXPECT_EQ(hud->finalsummary->text(), "3 people rescued\n24 things carried out\n3 fires put out");
+
+  // A press where a player sees the button, through the input like a finger.
+  SceneObject* button = engine.findObject("/HUD/PopupFinal/PlayAgainButton");
+  ASSERT_NE(button, nullptr);
+  const glm::vec2 at = button->getComponent<RectTransform>()->worldRect().center();
+  engine.input.mouseDown(at);
+  runner.step();
+  engine.input.mouseUp(at);
+  runner.step();
+  EXPECT_EQ(store.getInt("gamelevel", 0), 1);
+  const double pressed = engine.time.now;
+  while (engine.activeScene()->buildIndex() != 1 && engine.time.now < pressed + 2) runner.step();
+  EXPECT_EQ(engine.activeScene()->buildIndex(), 1);
+}
+
+TEST_F(LevelContentTest, AFreshLevelHidesItsSecondFloorFromItsFirstFrameYetCountsItsThings) {
+  for (int levelIndex : {1, 3}) {
+    SCOPED_TRACE(levelIndex);
+    store.setInt("gamelevel", levelIndex);
+    store.setInt("numItemRobbed", 0);
+    engine.loadScene(0);
+    engine.flushSceneLoads();
+    while (!(AllWorkerController::Instance && engine.activeScene()->buildIndex() == levelIndex) && engine.time.now < 60)
+      runner.step();
+    runner.step();  // the level's start-up
+    AllWorkerController* level = AllWorkerController::Instance;
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->ListWorker.empty()) << "before any regular crew member starts";
+    EXPECT_EQ(level->ListCurrentItemToRob.size(), static_cast<size_t>(level->t2itemcout));
+    for (const char* path : {"/Building/Floors/Floor2", "/Building/Floor2Decor", "/Building/Fires/Floor2Soot"}) {
+      SceneObject* o = engine.findObject(path);
+      ASSERT_NE(o, nullptr) << path;
+      EXPECT_FALSE(o->activeSelf()) << path << " shows before the crew reaches the second floor";
+    }
+  }
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ class LevelFixture : public ::testing::Test {
   SceneObject* pickup = nullptr;
   std::vector<SceneObject*> fireGroups;
   SceneObject *popup = nullptr, *popupStart = nullptr, *popupNext = nullptr, *popupEarning = nullptr;
+  SceneObject* popupFinal = nullptr;
   std::shared_ptr<UiSprite> on = std::make_shared<UiSprite>(), off = std::make_shared<UiSprite>();
 
  private:
@@ -180,6 +181,8 @@ class LevelFixture : public ::testing::Test {
     popup = hidden(h, "Popup");
     popupStart = hidden(h, "PopupStart");
     popupNext = hidden(h, "PopupNext");
+    popupFinal = hidden(h, "PopupFinal");
+    popupFinal->createChild("Summary")->addComponent<Text>();
     popupEarning = hidden(h, "PopupEarning");
     SceneObject* income = popupEarning->createChild("Income");
     income->addComponent<Text>();
@@ -199,6 +202,8 @@ class LevelFixture : public ::testing::Test {
     b->popup = popup;
     b->popupStart = popupStart;
     b->popupNextScene = popupNext;
+    b->popupFinal = popupFinal;
+    b->finalsummary = popupFinal->child(0)->getComponent<Text>();
     b->popupEarning = popupEarning;
     b->offlineincome = income->getComponent<Text>();
     b->disablesprite = off;

@@ -48,6 +48,20 @@ TEST(Letterbox, FitsLargestCentredViewportOfTheAspect) {
   }
 }
 
+TEST(Letterbox, FillsTheWholeDrawableBetweenTallPhoneAndLandscape) {
+  const std::pair<glm::ivec2, glm::ivec4> cases[] = {
+      {{900, 2100}, {0, 0, 900, 2100}},    // 9:21, the tallest filled
+      {{1080, 1920}, {0, 0, 1080, 1920}},  // 9:16
+      {{1536, 2048}, {0, 0, 1536, 2048}},  // 3:4
+      {{1920, 1080}, {0, 0, 1920, 1080}},  // 16:9, the widest filled
+      {{2560, 1080}, {320, 0, 1920, 1080}},  // wider: pillarbox at 16:9
+      {{900, 2400}, {0, 150, 900, 2100}},    // taller: letterbox at 9:21
+      {{0, 100}, {0, 0, 0, 0}},
+  };
+  for (const auto& [drawable, expected] : cases)
+    EXPECT_EQ(fitViewport(drawable), expected) << drawable.x << "x" << drawable.y;
+}
+
 TEST(Letterbox, MapsPointerPositionsIntoTheViewport) {
   const glm::ivec4 vp = letterboxViewport({1280, 1170});  // {370, 0, 540, 1170}
   struct Case {

@@ -38,6 +38,17 @@ TEST(CanvasScaleTest, BlendsWidthAndHeightRatiosLogarithmically) {
         << c.screen.x << "x" << c.screen.y << " match " << c.match;
 }
 
+TEST(CanvasScaleTest, KeepingTheReferenceHeightCapsTheScaleOnlyOnScreensWiderThanTheReference) {
+  const std::pair<glm::vec2, float> cases[] = {
+      {{1080, 1920}, 1.0f},                                   // the reference shape: unchanged
+      {{900, 2100}, std::sqrt((900.f / 1080.f) * (2100.f / 1920.f))},  // taller: unchanged
+      {{1920, 1080}, 1080.f / 1920.f},                        // landscape: the height decides
+      {{1536, 2048}, 2048.f / 1920.f},
+  };
+  for (const auto& [screen, expected] : cases)
+    EXPECT_NEAR(Canvas::scaleFactorFor(screen, {1080, 1920}, 0.5f, true), expected, 1e-5f) << screen.x << "x" << screen.y;
+}
+
 struct LayoutTest : UiScene {};
 
 TEST_F(LayoutTest, CanvasSitsAtTheScreenCentreSoWidgetWorldPositionsArePixels) {

@@ -1,0 +1,63 @@
+#include "game/camera/pan_bounds_fit.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/type_registry.h"
+#include "platform/ui/rect_transform.h"
+
+namespace fc {
+
+FC_REGISTER_COMPONENT(PanBoundsFit) {
+  type.field("cameraHandler", &PanBoundsFit::cameraHandler)
+      .field("mainCamera", &PanBoundsFit::mainCamera)
+      .field("keepAbove", &PanBoundsFit::keepAbove)
+      .field("anchor", &PanBoundsFit::anchor)
+      .field("margin", &PanBoundsFit::margin);
+}
+
+void PanBoundsFit::onStart() {
+  if (CameraHandler* h = cameraHandler.get()) sceneMaxY_ = h->MAX_Y;
+}
+
+std::optional<float> PanBoundsFit::highestRigY() const {
+  const Camera* cam = mainCamera.get();
+  const SceneObject* hud = keepAbove.get();
+  if (!cam || !hud) return std::nullopt;
+  std::optional<float> line;  // the top edge of the highest widget
+  for (int i = 0; i < hud->childCount(); ++i) {
+    const SceneObject* c = hud->child(i);
+    const RectTransform* rt = c->activeInHierarchy() ? c->getComponent<RectTransform>() : nullptr;
+    if (!rt) continue;
+    const float top = rt->worldRect().max().y;
+    if (!line || top > *line) line = top;
+  }
+  if (!line) return std::nullopt;
+  // Raising the rig by one unit shows the anchor as a point one unit lower would be shown now.
+  const float at = cam->worldToScreenPoint(anchor).y;
+  const float perUnit = at - cam->worldToScreenPoint(anchor - glm::vec3(0, 1, 0)).y;
+  if (!(perUnit > 0)) return std::nullopt;
+  return object().localPosition().y + (at - (*line + margin)) / perUnit;
+}
+
+void PanBoundsFit::onFrame() {
+  CameraHandler* handler = cameraHandler.get();
+  const std::optional<float> highest = highestRigY();
+  if (!handler || !highest) {
+    if (!warned_)
+      log::warn("PanBoundsFit on '" + object().path() +
+                "': cameraHandler, mainCamera and keepAbove (with widgets) must be set; the pan keeps the scene's bounds");
+    warned_ = true;
+    return;
+  }
+  handler->MAX_Y = std::max(handler->MIN_Y, std::min(sceneMaxY_, *highest));
+  glm::vec3 p = object().localPosition();
+  if (p.y > handler->MAX_Y) {
+    p.y = handler->MAX_Y;
+    object().setLocalPosition(p);
+  }
+}
+
+}  // namespace fc
