@@ -32,6 +32,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
       ->check(CLI::IsMember({"fill", "nofill", "flaky"}));
   app.add_option("--seed", o.seed, "Seed of the game's random numbers");
   app.add_flag("--check-content", o.checkContent, "Validate every scene of the content and exit");
+  // Carrying the save record; both run without a window.
+  auto* exportSave = app.add_option("--export-save", o.exportSave, "Write the save record to FILE as JSON and exit");
+  app.add_option("--import-save", o.importSave,
+                 "Check FILE and make it the save record (the current one is backed up first), then exit")
+      ->excludes(exportSave);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -17,6 +17,8 @@ struct AppOptions {
   std::string ads = "fill";   ///< simulated ad network: fill, nofill or flaky
   uint64_t seed = 12345;
   bool checkContent = false;
+  std::string exportSave;     ///< write the save record to this JSON file and exit
+  std::string importSave;     ///< replace the save record with this JSON file and exit
 };
 
 /// The file of screenshot `index`: `screenshot` itself when one time is given; with several,

@@ -31,4 +31,10 @@ MoveAsideResult moveDamagedFileAside(const std::string& file, double epochSecond
 /// replaces a file.
 MoveAsideResult keepDamagedCopy(const std::string& file, double epochSeconds, const std::string& bytes);
 
+/// rename(2) that never replaces `to`: 0, or EEXIST when `to` is taken, or the errno.
+int renameNoReplace(const std::string& from, const std::string& to);
+
+/// Local time of `epochSeconds` as "YYYYMMDD-HHMMSS", the stamp in the names of kept files.
+std::string fileStamp(double epochSeconds);
+
 }  // namespace fc
