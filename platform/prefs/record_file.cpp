@@ -115,8 +115,9 @@ bool readRecordFile(const std::string& text, PrefsStore::Entries& out, std::stri
     } else if (type == "text" && v.is_string()) {
       entries.emplace(key, v.get<std::string>());
     } else {
-      error = name + ": expected a value of type " + (type == "int" || type == "float" || type == "text" ? type : "int, float or text") +
-              ", got " + v.dump() + " of type \"" + type + "\"";
+      error = type == "int" || type == "float" || type == "text"
+                  ? name + ": expected " + (type == "int" ? "an int" : type == "float" ? "a float" : "a text") + " value, got " + v.dump()
+                  : name + ": type \"" + type + "\" is not int, float or text";
       return false;
     }
   }
