@@ -324,20 +324,22 @@ bool PrefsStore::openReadOnly(const std::string& dataDir) {
   const std::string head = "prefs: folder " + dataDir + " is not writable";
   const std::string tail = "; progress cannot be saved this run";
   struct stat st;
-  if (lstat(path_.c_str(), &st) != 0) {
+  const bool existed = lstat(path_.c_str(), &st) == 0;
+  if (!existed && listBackups(path_).empty()) {
     log::warn(head + kMemoryNote);
     path_.clear();
     return false;
   }
   // A save that was cut short can only be rolled back by writing; until then the file holds
   // half of it, so the backups are the sound record.
-  std::string reason;
-  const std::string journal = readJournal(path_);
-  if (!journal.empty() && journal[0] != '\0') reason = "an unfinished save that cannot be rolled back here";
+  std::string reason = existed ? std::string() : "is missing";
+  const std::string journal = existed ? readJournal(path_) : std::string();
+  if (!journal.empty() && journal[0] != '\0') reason = "has an unfinished save that cannot be rolled back here";
   struct stat wal;
-  if (reason.empty() && lstat((path_ + "-wal").c_str(), &wal) == 0) reason = "a write-ahead log beside it";
+  if (reason.empty() && lstat((path_ + "-wal").c_str(), &wal) == 0) reason = "has a write-ahead log beside it";
   Entries entries;
-  if (reason.empty() && readStoreFile(path_, entries, reason)) {
+  if (reason.empty() && !readStoreFile(path_, entries, reason)) reason = "is damaged (" + reason + ")";
+  if (reason.empty()) {
     cache_ = std::move(entries);
     readOnly_ = true;
     log::warn(head + "; loaded the saved record from " + path_ + " read-only" + tail);
@@ -349,11 +351,11 @@ bool PrefsStore::openReadOnly(const std::string& dataDir) {
     if (!readStoreFile(b.path, entries, ignored)) continue;
     cache_ = std::move(entries);
     readOnly_ = true;
-    log::warn(head + " and " + path_ + " has " + reason + "; playing the " + backupLabel(b, cache_) + " read-only" + tail);
+    log::warn(head + " and " + path_ + " " + reason + "; playing the " + backupLabel(b, cache_) + " read-only" + tail);
     path_.clear();
     return false;
   }
-  log::warn(head + " and " + path_ + " has " + reason + kMemoryNote);
+  log::warn(head + " and " + path_ + " " + reason + kMemoryNote);
   path_.clear();
   return false;
 }

@@ -5,7 +5,7 @@
 //   {"format": "firecrew-save", "version": 1,
 //    "record": {"gamelevel": {"type": "int", "value": 3}, "moneyTotal": {"type": "float",
 //               "value": 1520.5}, "exittime": {"type": "text", "value": "2026-05-01 10:00:00"}},
-//    "checksum": "1a2b3c4d"}
+//    "checksum": "<eight hex digits>"}
 //
 // The checksum is the CRC-32 (as zlib's crc32) of the record's canonical text, one line
 // "key<TAB>type<TAB>value<LF>" per key in byte order of the keys, an int in decimal, a float
