@@ -288,6 +288,18 @@ bool PrefsStore::open(const std::string& dataDir) {
     if (!moved.ok) return warnWith(what + " and could not be moved aside (" + moved.error + ")" + kMemoryNote);
     notes.push_back(what + "; moved it to " + moved.target);
   }
+  if (!existed) {
+    // Without its file a journal belongs to nothing; next to the new one it would be played
+    // back into it.
+    const std::string journalPath = path_ + "-journal";
+    const std::string orphan = readJournal(path_);
+    if (!orphan.empty() && orphan[0] != '\0') {
+      const MoveAsideResult moved = moveDamagedFileAside(journalPath, now);
+      const std::string what = journalPath + " has no " + path_ + " to belong to";
+      if (!moved.ok) return warnWith(what + " and could not be moved aside (" + moved.error + ")" + kMemoryNote);
+      notes.push_back(what + "; moved it to " + moved.target);
+    }
+  }
   if (!existed || damaged) {
     const std::string restored = restoreNewestBackup();
     if (!restored.empty()) {

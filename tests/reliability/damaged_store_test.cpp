@@ -421,6 +421,12 @@ const FolderCase kFolderCases[] = {
        writeBytes(dir / "prefs.db", bytes);
      },
      true, While::Normal, kLastGood, true, true, "restored the backup taken", "prefs.db"},
+    {"journal_left_without_its_store",
+     [](const fs::path& dir) {
+       leaveHotJournal(dir);
+       fs::rename(dir / "prefs.db", dir.parent_path() / "gone.db");
+     },
+     true, While::Normal, 0, true, true, "has no", "prefs.db-journal"},
     {"missing_store_is_restored_from_the_newest_good_backup",
      [](const fs::path& dir) {
        takeBackupsThenANewerDamagedOne(dir);
