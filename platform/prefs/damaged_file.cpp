@@ -67,7 +67,7 @@ std::string fileStamp(double epochSeconds) {
 }
 
 std::string readJournal(const std::string& file) {
-  constexpr size_t kMaxKept = size_t{16} << 20;
+  constexpr auto kMaxKept = static_cast<size_t>(kJournalBytesKept);
   std::string bytes;
   if (FILE* f = std::fopen((file + "-journal").c_str(), "rbe")) {
     char buffer[8192];

@@ -16,7 +16,10 @@ struct MoveAsideResult {
   std::string error;   // what failed when not ok
 };
 
-/// The bytes of `file`'s rollback journal (up to 16 MiB; empty if none). Read it before
+/// How much of a journal readJournal keeps.
+inline constexpr long long kJournalBytesKept = 16LL << 20;
+
+/// The bytes of `file`'s rollback journal (up to kJournalBytesKept; empty if none). Read it before
 /// SQLite opens the file: SQLite discards a journal it cannot play back, and next to a
 /// damaged file that journal is evidence worth keeping.
 std::string readJournal(const std::string& file);

@@ -251,6 +251,8 @@ bool PrefsStore::open(const std::string& dataDir) {
     if (!S_ISREG(st.st_mode)) why = std::string("is ") + kindOfFile(st.st_mode) + ", not a journal of " + path_;
     else if (std::string_view(suffix) == "-wal") why = "is a write-ahead log, which this store never writes";
     else if (std::string_view(suffix) == "-shm") why = "is the shared memory of a write-ahead log, which this store never writes";
+    else if (st.st_size > kJournalBytesKept && isForeignJournal(readJournal(path_).substr(0, 8)))
+      why = "is not a rollback journal of " + path_ + " (no journal header)";  // too big to keep a copy of
     else continue;
     const MoveAsideResult moved = moveDamagedFileAside(companion, now);
     if (!moved.ok) return warnWith(companion + " " + why + " and could not be moved aside (" + moved.error + ")" + kMemoryNote);

@@ -334,6 +334,9 @@ const FolderCase kFolderCases[] = {
     {"journal_of_random_bytes_next_to_a_good_file",
      [](const fs::path& dir) { writeBytes(dir / "prefs.db-journal", randomBytes(3000, 7)); },
      true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
+    {"journal_of_random_bytes_too_big_to_copy",
+     [](const fs::path& dir) { writeBytes(dir / "prefs.db-journal", randomBytes(17 << 20, 9)); },
+     true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
     {"crash_while_growing_the_file_is_rolled_back", crashWhileGrowing,
      true, While::Normal, kLastGood, true, true, nullptr, nullptr},
     {"journal_of_another_copy_of_the_store",
@@ -502,7 +505,10 @@ TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
     for (const auto& e : fs::directory_iterator(dir_))
       if (std::regex_match(e.path().filename().string(), name)) aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(contentOf(aside[0]), keptBytes);
+    const std::string kept = contentOf(aside[0]);
+    // Not EXPECT_EQ: a diff of megabytes is no help.
+    EXPECT_TRUE(kept == keptBytes) << aside[0] << " holds " << kept.size() << " bytes that differ from the "
+                                   << keptBytes.size() << " that were there";
     if (!out.warnings.empty()) {
       EXPECT_NE(out.warnings[0].find(aside[0].string()), std::string::npos) << out.warnings[0];
     }
