@@ -167,7 +167,10 @@ TEST_F(SaveCrashTest, KilledMidSaveLeavesTheLastOrTheInFlightRecordWhole) {
 TEST_F(SaveCrashTest, KilledMidBackupOrImportLosesNoRecordAndEveryBackupIsWhole) {
   constexpr int kRounds = 150;
   std::mt19937 rng(20261225);
-  std::uniform_int_distribution<int> delayUs(0, 20000);
+  // A backup and a record take from a few to tens of milliseconds (sanitizers, a busy disk):
+  // each round lets 0-2 of them land, then kills at a random point of the next, measured on
+  // this machine.
+  double cycleUs = 5000;
   {
     PrefsStore prefs;
     ASSERT_TRUE(prefs.open(dir_.string()));
@@ -190,7 +193,19 @@ TEST_F(SaveCrashTest, KilledMidBackupOrImportLosesNoRecordAndEveryBackupIsWhole)
     ChildGuard child(pid);
     int start = -1;
     const bool ready = read(fds[0], &start, sizeof start) == static_cast<ssize_t>(sizeof start);
-    if (ready) std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    const int landed = round % 3;
+    const auto began = std::chrono::steady_clock::now();
+    for (int n = 0, counter = 0; ready && n < landed && read(fds[0], &counter, sizeof counter) == sizeof counter; ++n) {
+      acked = std::max(acked, counter);
+    }
+    if (ready && landed > 0) {
+      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count();
+      cycleUs = 0.8 * cycleUs + 0.2 * us / landed;
+    }
+    if (ready) {
+      std::uniform_int_distribution<int> delayUs(0, static_cast<int>(cycleUs));
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    }
     const int status = child.kill();
     acked = drainAcks(fds[0], acked);
     close(fds[0]);
@@ -221,7 +236,7 @@ TEST_F(SaveCrashTest, KilledMidBackupOrImportLosesNoRecordAndEveryBackupIsWhole)
   }
   // The kills have to land inside backups and writes alike, or the test proves nothing.
   EXPECT_GE(midBackupKills, kRounds / 10) << "few kills landed inside a backup";
-  EXPECT_GE(acked, 10) << "few records landed between the kills";
+  EXPECT_GE(acked, kRounds) << "few records landed between the kills";
   RecordProperty("records", acked);
   RecordProperty("midBackupKills", midBackupKills);
   // Backups left over by kills between taking one and dropping the oldest go with the next.
