@@ -267,6 +267,9 @@ bool PrefsStore::open(const std::string& dataDir) {
     reason = std::string("it is ") + kindOfFile(st.st_mode) + ", not a file";
   } else if (existed && st.st_size < kSmallestDatabase) {
     reason = tooShort(st.st_size);
+  } else if (existed && !hasDatabaseHeader(path_)) {
+    // Said before SQLite opens it: it would play a hot journal back into any file at all.
+    reason = "it does not start with an SQLite header";
   }
   std::string journal = existed && reason.empty() ? readJournal(path_) : std::string();
   // SQLite would play a hot journal back into the file at the first read, whoever wrote it.

@@ -416,6 +416,14 @@ const FolderCase kFolderCases[] = {
        fs::create_symlink(dir.parent_path() / "planted.db", dir / "prefs.db");
      },
      true, While::Normal, 0, true, true, "a symbolic link", "prefs.db"},
+    {"store_overwritten_by_text_beside_a_hot_journal_is_kept_as_found",
+     [](const fs::path& dir) {
+       leaveHotJournal(dir);  // SQLite would play it back into whatever file it found
+       std::string text;
+       while (text.size() < 8192) text += "volume=7\nzoom=1.5\n";
+       writeBytes(dir / "prefs.db", text);
+     },
+     true, While::Normal, 0, true, true, "SQLite header", "prefs.db"},
     {"damaged_store_restores_the_newest_good_backup",
      [](const fs::path& dir) {
        takeBackupsThenANewerDamagedOne(dir);
