@@ -259,7 +259,8 @@ bool PrefsStore::open(const std::string& dataDir) {
     notes.push_back(companion + " " + why + "; moved it to " + moved.target);
   }
 
-  // A file too short to hold a database is one SQLite would silently take for a new one.
+  // The store file itself, judged before SQLite opens it: SQLite takes a file too short for
+  // a database for a new one, and plays a hot journal back into any file at all.
   struct stat st;
   const bool existed = lstat(path_.c_str(), &st) == 0;
   std::string reason;
@@ -268,7 +269,6 @@ bool PrefsStore::open(const std::string& dataDir) {
   } else if (existed && st.st_size < kSmallestDatabase) {
     reason = tooShort(st.st_size);
   } else if (existed && !hasDatabaseHeader(path_)) {
-    // Said before SQLite opens it: it would play a hot journal back into any file at all.
     reason = "it does not start with an SQLite header";
   }
   std::string journal = existed && reason.empty() ? readJournal(path_) : std::string();
