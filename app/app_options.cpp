@@ -56,6 +56,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
                                },
                                "WxH"));
   auto* fullscreen = app.add_flag("--fullscreen", o.fullscreen, "Open the window fullscreen (F11 toggles it)");
+  // Carrying the save record; both run without a window.
+  auto* exportSave = app.add_option("--export-save", o.exportSave, "Write the save record to FILE as JSON and exit");
+  app.add_option("--import-save", o.importSave,
+                 "Check FILE and make it the save record (the current one is backed up first), then exit")
+      ->excludes(exportSave);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -21,6 +21,8 @@ struct AppOptions {
   int windowWidth = 540;      ///< window size in points (--window WxH)
   int windowHeight = 1170;
   bool fullscreen = false;    ///< open the window fullscreen on the desktop
+  std::string exportSave;     ///< write the save record to this JSON file and exit
+  std::string importSave;     ///< replace the save record with this JSON file and exit
 };
 
 /// Reads a window size "WxH" (both 100..16384). False for anything else.

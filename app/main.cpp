@@ -8,6 +8,7 @@
 #include "app/app_options.h"
 #include "app/autoplay_bot.h"
 #include "app/content_check.h"
+#include "app/data_folder.h"
 #include "app/desktop_app.h"
 #include "app/play_log.h"
 #include "framework/scene_controller.h"
@@ -54,6 +55,8 @@ int runHeadless(fc::Engine& engine, const fc::AppOptions& options) {
 int main(int argc, char** argv) {
   fc::AppOptions options;
   if (auto status = fc::parseCommandLine(argc, argv, options)) return *status;
+  const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;
+  if (!options.exportSave.empty()) return fc::exportSave(dataDir, options.exportSave);
 
   const std::string contentDir = options.contentDir.empty() ? defaultContentDir(argv[0]) : options.contentDir;
   std::vector<fc::BuildEntry> buildList;
@@ -79,6 +82,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (!options.importSave.empty()) {
+    return fc::importSave(dataDir, options.importSave, static_cast<int>(buildList.size()));
+  }
+
   // Opened before the store, so an unwritable log stops the game with nothing written.
   std::ofstream playLogFile;
   if (!options.playLog.empty() && !fc::PlayLog::openFile(options.playLog, playLogFile, &error)) {
@@ -86,9 +93,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;
+  // Held until the process ends: one running game per data folder.
+  fc::FolderLock lock;
   fc::PrefsStore store;
-  store.open(dataDir);
+  if (auto status = fc::openDataFolder(dataDir, lock, store)) return *status;
   fc::setPrefs(&store);
   fc::analytics::setAnalyticsFolder(dataDir);
 

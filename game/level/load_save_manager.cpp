@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <variant>
 
 #include "game/economy/all_button_script.h"
 #include "game/economy/upgrade_price.h"
@@ -100,7 +104,63 @@ void LoadSaveManager::SaveData() {
   store.setInt("gamelevel", c->levelGame);
   timeexit = formatLocalTime(localClock().now());
   store.setString("exittime", timeexit);
-  group.commit();  // a failed commit keeps the previous record whole; the store warns
+  // A failed commit keeps the previous record whole; the store warns.
+  if (!group.commit()) return;
+  const bool levelChange = levelFinished && !levelBackedUp_;
+  store.backup(levelChange ? PrefsStore::BackupWhen::Now : PrefsStore::BackupWhen::IfDue);
+  levelBackedUp_ = levelBackedUp_ || levelChange;
+}
+
+std::string describeSaveRecord(const PrefsStore::Entries& record) {
+  const auto it = record.find("gamelevel");
+  const int* level = it != record.end() ? std::get_if<int>(&it->second) : nullptr;
+  return "level " + std::to_string(level ? *level : 1);
+}
+
+std::string findSaveRecordProblem(const PrefsStore::Entries& record, int buildListSize) {
+  enum Type { kInt, kFloat, kText };
+  struct Rule {
+    const char* key;
+    Type type;
+    double lo, hi;  // for numbers
+  };
+  const double maxFloat = std::numeric_limits<float>::max();
+  const Rule rules[] = {
+      {"moneyTotal", kFloat, 0, maxFloat},
+      {"numItemRobbed", kInt, 0, std::numeric_limits<int>::max()},
+      {"gamelevel", kInt, 1, static_cast<double>(buildListSize - 1)},
+      {"levelStreng", kInt, 1, kUpgradeLevelCeiling},
+      {"levelSpeed", kInt, 1, kUpgradeLevelCeiling},
+      {"levelWorker", kInt, 1, AllButtonScript::kSquadMaxLevel},
+      {"exittime", kText, 0, 0},
+      {"musicState", kInt, 0, 1},
+      {"soundState", kInt, 0, 1},
+  };
+  static constexpr const char* kTypeNames[] = {"an int", "a float", "a text"};
+  for (const auto& [key, value] : record) {
+    const Rule* rule = nullptr;
+    for (const Rule& r : rules) {
+      if (key == r.key) rule = &r;
+    }
+    const std::string name = "\"" + key + "\"";
+    if (!rule) return name + " is not a key of the save record";
+    if (static_cast<int>(value.index()) != rule->type) {
+      return name + ": expected " + kTypeNames[rule->type] + ", got " + kTypeNames[value.index()];
+    }
+    if (const std::string* text = std::get_if<std::string>(&value)) {
+      if (!text->empty() && !parseLocalTime(*text)) return name + ": expected empty or a time YYYY-MM-DD HH:MM:SS, got \"" + *text + "\"";
+      continue;
+    }
+    const double number = std::holds_alternative<int>(value) ? std::get<int>(value) : std::get<float>(value);
+    if (!(number >= rule->lo && number <= rule->hi)) {
+      char range[96];
+      std::snprintf(range, sizeof range, "%.9g..%.9g", rule->lo, rule->hi);
+      std::ostringstream got;
+      got << number;
+      return name + ": expected " + range + ", got " + got.str();
+    }
+  }
+  return {};
 }
 
 }  // namespace fc

@@ -11,14 +11,23 @@
 // level below 1 by 1 and one above the highest any purchase reaches (kUpgradeLevelCeiling;
 // 20 for the squad) by that level; a "gamelevel" that names no level scene by
 // the build index of the scene being played. The delivered count is clamped by the level
-// manager, which knows the take order.
+// manager, which knows the take order. A save that lands is backed up at each level change,
+// and otherwise at most every PrefsStore::kBackupIntervalSeconds.
 #include <string>
 
 #include "game/level/all_worker_controller.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace fc {
+
+/// Names a save record in the store's messages, e.g. "level 3".
+std::string describeSaveRecord(const PrefsStore::Entries& record);
+/// What is wrong with `record` as this game's save record for a build list of
+/// `buildListSize` scenes (one line, naming the key), or empty when nothing is: only the
+/// game's keys, each of its stored type and within what play can write.
+std::string findSaveRecordProblem(const PrefsStore::Entries& record, int buildListSize);
 
 class LoadSaveManager : public Component {
  public:
@@ -40,7 +49,8 @@ class LoadSaveManager : public Component {
   /// could have saved it.
   void LoadData();
   /// Writes money, delivered count, the three upgrade levels, the level and the exit time
-  /// (now, also kept in timeexit) as one all-or-nothing group.
+  /// (now, also kept in timeexit) as one all-or-nothing group, then backs the record up
+  /// (always after a level change, else when one is due).
   void SaveData();
   /// Called by the next-level command: the delivered count of this finished level must
   /// never be written back, so a pause or quit while the next scene is on its way (the
@@ -54,6 +64,7 @@ class LoadSaveManager : public Component {
 
  private:
   AllWorkerController* controller();
+  bool levelBackedUp_ = false;  // the record of the level change has its backup
 };
 
 }  // namespace fc

@@ -1,12 +1,16 @@
 #include "platform/analytics/analytics_sdk.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/clock/local_clock.h"
 #include "platform/core/log.h"
+#include "platform/prefs/store_folder.h"
 
 namespace fc::analytics {
 namespace {
@@ -39,16 +43,27 @@ std::string lineOf(const Event& e) {
   return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// One write(2) of the whole line, to a private file opened without following links: a link
+// planted in its place must not send the game's writes outside the folder.
+bool appendLine(const std::string& path, const std::string& line) {
+  const int fd = openPrivateFile(path, O_WRONLY | O_APPEND | O_CREAT);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < line.size();) {
+    const ssize_t n = write(fd, line.data() + done, line.size() - done);
+    ok = n > 0 || (n < 0 && errno == EINTR);
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0 && ok;
+}
+
 void append(const Event& e) {
   State& s = state();
   if (s.folder.empty()) return;
   std::error_code ec;
-  std::filesystem::create_directories(s.folder, ec);
+  if (!std::filesystem::is_directory(s.folder, ec)) makePrivateFolder(s.folder, nullptr);
   const std::string path = analyticsFilePath();
-  std::ofstream out(path, std::ios::app | std::ios::binary);
-  if (out) out << lineOf(e) << '\n';
-  if (out) out.flush();
-  if (!out) {
+  if (!appendLine(path, lineOf(e) + "\n")) {
     if (!s.writeWarned)
       log::warn("analytics: could not append to '" + path + "'; expected a writable file (events kept in memory)");
     s.writeWarned = true;

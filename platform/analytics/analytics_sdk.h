@@ -3,8 +3,8 @@
 // optional integer parameters, plus app activations.
 //
 // Events are appended, one JSON object per line, to analytics.jsonl in the folder set with
-// setAnalyticsFolder (the app sets its data folder); without a folder they are kept in
-// memory only. A line looks like
+// setAnalyticsFolder (the app sets its data folder), a private 0600 file opened without
+// following links; without a folder they are kept in memory only. A line looks like
 //   {"event":"game_start","time":"2026-05-01 10:00:00","parameters":{"levelStrength":1,...}}
 // with "valueToSum" and "parameters" present only when given (parameters in the order
 // given) and "time" the local time on fc::localClock(). A failed write warns once and the

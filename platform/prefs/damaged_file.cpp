@@ -9,6 +9,10 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
+#include "platform/prefs/store_folder.h"
+
 namespace fc {
 namespace {
 
@@ -27,6 +31,23 @@ bool anyExists(const std::string& base) {
   return false;
 }
 
+// O_EXCL never replaces an existing file; the copy is private like the rest of the folder.
+// 0 or the errno of the failure.
+int writeNew(const std::string& path, const std::string& bytes) {
+  const int fd = openPrivateFile(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return errno;
+  int err = 0;
+  for (size_t done = 0; done < bytes.size() && err == 0;) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) err = errno;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+}  // namespace
+
 // Renames only if `to` is free; a plain rename() would silently replace it. Filesystems
 // without RENAME_NOREPLACE get a check followed by a rename, which is as good as it gets
 // there.
@@ -37,7 +58,7 @@ int renameNoReplace(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-std::string stamp(double epochSeconds) {
+std::string fileStamp(double epochSeconds) {
   const auto t = static_cast<std::time_t>(std::floor(epochSeconds));
   std::tm tm{};
   char text[32] = "00000000-000000";
@@ -45,21 +66,10 @@ std::string stamp(double epochSeconds) {
   return text;
 }
 
-// Mode "x" never replaces an existing file. 0 or the errno of the failure.
-int writeNew(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wbx");
-  if (f == nullptr) return errno;
-  int err = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() ? 0 : errno;
-  if (std::fclose(f) != 0 && err == 0) err = errno;
-  return err;
-}
-
-}  // namespace
-
 std::string readJournal(const std::string& file) {
-  constexpr size_t kMaxKept = size_t{16} << 20;
+  constexpr auto kMaxKept = static_cast<size_t>(kJournalBytesKept);
   std::string bytes;
-  if (FILE* f = std::fopen((file + "-journal").c_str(), "rb")) {
+  if (FILE* f = std::fopen((file + "-journal").c_str(), "rbe")) {
     char buffer[8192];
     size_t n;
     while (bytes.size() < kMaxKept && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
@@ -71,7 +81,7 @@ std::string readJournal(const std::string& file) {
 MoveAsideResult moveDamagedFileAside(const std::string& file, double epochSeconds,
                                      const std::string& journalBefore) {
   MoveAsideResult result;
-  const std::string base = file + ".damaged-" + stamp(epochSeconds);
+  const std::string base = file + ".damaged-" + fileStamp(epochSeconds);
   for (int n = 0; n < 1000 && !result.ok; ++n) {
     const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
     if (anyExists(target)) continue;
@@ -107,7 +117,7 @@ MoveAsideResult moveDamagedFileAside(const std::string& file, double epochSecond
 
 MoveAsideResult keepDamagedCopy(const std::string& file, double epochSeconds, const std::string& bytes) {
   MoveAsideResult result;
-  const std::string base = file + ".damaged-" + stamp(epochSeconds);
+  const std::string base = file + ".damaged-" + fileStamp(epochSeconds);
   for (int n = 0; n < 1000; ++n) {
     const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
     if (anyExists(target)) continue;

@@ -16,7 +16,10 @@ struct MoveAsideResult {
   std::string error;   // what failed when not ok
 };
 
-/// The bytes of `file`'s rollback journal (up to 16 MiB; empty if none). Read it before
+/// How much of a journal readJournal keeps.
+inline constexpr long long kJournalBytesKept = 16LL << 20;
+
+/// The bytes of `file`'s rollback journal (up to kJournalBytesKept; empty if none). Read it before
 /// SQLite opens the file: SQLite discards a journal it cannot play back, and next to a
 /// damaged file that journal is evidence worth keeping.
 std::string readJournal(const std::string& file);
@@ -30,5 +33,11 @@ MoveAsideResult moveDamagedFileAside(const std::string& file, double epochSecond
 /// that no longer exists as it was (SQLite deletes a journal it cannot play back). Never
 /// replaces a file.
 MoveAsideResult keepDamagedCopy(const std::string& file, double epochSeconds, const std::string& bytes);
+
+/// rename(2) that never replaces `to`: 0, or EEXIST when `to` is taken, or the errno.
+int renameNoReplace(const std::string& from, const std::string& to);
+
+/// Local time of `epochSeconds` as "YYYYMMDD-HHMMSS", the stamp in the names of kept files.
+std::string fileStamp(double epochSeconds);
 
 }  // namespace fc

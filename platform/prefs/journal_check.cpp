@@ -132,9 +132,46 @@ JournalCheck judgeJournal(std::string_view journal, std::string_view page1, int6
   return {JournalVerdict::Own, {}};
 }
 
+namespace {
+
+// Opens `dbFile` read-only through SQLite's default file layer and runs `use` on it: closing
+// any descriptor of a file drops every POSIX lock this process holds on it, SQLite's
+// included, and its layer knows that. False if the file could not be opened.
+template <typename Use>
+bool withSqliteFile(const std::string& dbFile, Use use) {
+  if (sqlite3_initialize() != SQLITE_OK) return false;
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (vfs == nullptr) return false;
+  std::vector<char> path(static_cast<size_t>(vfs->mxPathname) + 2, '\0');  // SQLite wants two zeros at the end
+  if (vfs->xFullPathname(vfs, dbFile.c_str(), vfs->mxPathname + 1, path.data()) != SQLITE_OK) return false;
+  std::vector<std::max_align_t> storage(static_cast<size_t>(vfs->szOsFile) / sizeof(std::max_align_t) + 1);
+  auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+  int outFlags = 0;
+  const int rc = vfs->xOpen(vfs, path.data(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outFlags);
+  if (rc != SQLITE_OK) {
+    if (file->pMethods) file->pMethods->xClose(file);
+    return false;
+  }
+  use(file);
+  file->pMethods->xClose(file);
+  return true;
+}
+
+}  // namespace
+
+bool hasDatabaseHeader(const std::string& dbFile) {
+  bool sound = true;
+  withSqliteFile(dbFile, [&](sqlite3_file* file) {
+    char head[sizeof kFileHeader] = {};
+    const int read = file->pMethods->xRead(file, head, static_cast<int>(sizeof head), 0);
+    sound = read == SQLITE_OK && std::string_view(head, sizeof head) == std::string_view(kFileHeader, sizeof kFileHeader);
+  });
+  return sound;
+}
+
 JournalCheck checkJournal(const std::string& dbFile) {
   std::string journal;
-  if (FILE* f = std::fopen((dbFile + "-journal").c_str(), "rb")) {
+  if (FILE* f = std::fopen((dbFile + "-journal").c_str(), "rbe")) {
     char buffer[16384];
     size_t n;
     while (journal.size() <= kMaxJournalBytes && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) journal.append(buffer, n);
@@ -142,39 +179,27 @@ JournalCheck checkJournal(const std::string& dbFile) {
   }
   if (journal.empty() || journal[0] == '\0' || journal.size() > kMaxJournalBytes) return {};
 
-  // Through SQLite's file layer, not open()/close(): closing any descriptor of a file drops
-  // every POSIX lock this process holds on it, SQLite's included, and its layer knows that.
-  if (sqlite3_initialize() != SQLITE_OK) return {};
-  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-  if (vfs == nullptr) return {};
-  std::vector<char> path(static_cast<size_t>(vfs->mxPathname) + 2, '\0');  // SQLite wants two zeros at the end
-  if (vfs->xFullPathname(vfs, dbFile.c_str(), vfs->mxPathname + 1, path.data()) != SQLITE_OK) return {};
-  std::vector<std::max_align_t> storage(static_cast<size_t>(vfs->szOsFile) / sizeof(std::max_align_t) + 1);
-  auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
-  int outFlags = 0;
-  const int rc = vfs->xOpen(vfs, path.data(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outFlags);
-  if (rc != SQLITE_OK) {
-    if (file->pMethods) file->pMethods->xClose(file);
-    return {};
-  }
+  // Through SQLite's file layer, not open()/close(): see withSqliteFile.
   JournalCheck result;
-  sqlite3_int64 size = 0;
-  int reserved = 0;
-  std::string page1(65536, '\0');
-  // A short read fills the rest with zeros, which the checks treat like any other bytes.
-  const int read = file->pMethods->xRead(file, page1.data(), static_cast<int>(page1.size()), 0);
-  if (file->pMethods->xFileSize(file, &size) == SQLITE_OK && (read == SQLITE_OK || read == SQLITE_IOERR_SHORT_READ) &&
-      file->pMethods->xCheckReservedLock(file, &reserved) == SQLITE_OK) {
+  withSqliteFile(dbFile, [&](sqlite3_file* file) {
+    sqlite3_int64 size = 0;
+    int reserved = 0;
+    std::string page1(65536, '\0');
+    // A short read fills the rest with zeros, which the checks treat like any other bytes.
+    const int read = file->pMethods->xRead(file, page1.data(), static_cast<int>(page1.size()), 0);
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || (read != SQLITE_OK && read != SQLITE_IOERR_SHORT_READ) ||
+        file->pMethods->xCheckReservedLock(file, &reserved) != SQLITE_OK) {
+      return;
+    }
     if (reserved) {
       result.verdict = JournalVerdict::Live;
-    } else {
-      const uint32_t raw = (be32(page1, 16) >> 16) & 0xffff;
-      const size_t pageSize = raw == 1 ? 65536 : raw;
-      page1.resize(std::min<size_t>(pageSize >= 512 ? pageSize : 100, static_cast<size_t>(size)));
-      result = judgeJournal(journal, page1, size);
+      return;
     }
-  }
-  file->pMethods->xClose(file);
+    const uint32_t raw = (be32(page1, 16) >> 16) & 0xffff;
+    const size_t pageSize = raw == 1 ? 65536 : raw;
+    page1.resize(std::min<size_t>(pageSize >= 512 ? pageSize : 100, static_cast<size_t>(size)));
+    result = judgeJournal(journal, page1, size);
+  });
   return result;
 }
 

@@ -36,4 +36,8 @@ JournalCheck judgeJournal(std::string_view journal, std::string_view page1, int6
 /// writer holds the file's reserved lock.
 JournalCheck checkJournal(const std::string& dbFile);
 
+/// False when `dbFile` does not start with the 16-byte SQLite header (true when it cannot be
+/// read: SQLite will say what is wrong). Read through SQLite's file layer, as checkJournal.
+bool hasDatabaseHeader(const std::string& dbFile);
+
 }  // namespace fc

@@ -1,13 +1,18 @@
 #include "platform/prefs/prefs_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +20,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/damaged_file.h"
 #include "platform/prefs/journal_check.h"
+#include "platform/prefs/store_folder.h"
 
 namespace fc {
 namespace {
@@ -75,6 +81,118 @@ bool hasExpectedShape(sqlite3* db) {
   return same && n == std::size(kColumns);
 }
 
+constexpr const char* kMemoryNote = "; settings are kept in memory for this run";
+// The smallest page SQLite writes; a store holds at least its first page.
+constexpr off_t kSmallestDatabase = 512;
+
+std::string tooShort(off_t bytes) {
+  return "it is " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " long, shorter than any store";
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& p : parts) text += (text.empty() ? "" : "; ") + p;
+  return text;
+}
+
+const char* kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a device";
+}
+
+// A path as the path part of an SQLite file: URI.
+std::string uriPath(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The game's files in its folder are private; other files there are not the store's to change.
+void makeFolderFilesPrivate(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("prefs.db", 0) == 0 || name == "analytics.jsonl" || name == "lock") makeFilePrivate(entry.path().string());
+  }
+}
+
+using Entries = PrefsStore::Entries;
+enum class Verdict { Ok, Busy, Damaged };
+
+// quick_check and the table's shape, before anything is written. `empty`: no table at all.
+Verdict verifyStore(sqlite3* db, bool& empty, std::string& reason) {
+  auto fail = [&](int rc) {
+    reason = sqlite3_errmsg(db);
+    return isBusy(rc) ? Verdict::Busy : Verdict::Damaged;
+  };
+  sqlite3_stmt* stmt = nullptr;
+  int rc;
+  if ((rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr)) != SQLITE_OK) return fail(rc);
+  rc = sqlite3_step(stmt);
+  const auto* verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
+  const std::string check = verdict != nullptr ? verdict : "";
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) return fail(rc);
+  if (check != "ok") {
+    reason = "integrity check: " + check;
+    return Verdict::Damaged;
+  }
+  if ((rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &stmt, nullptr)) != SQLITE_OK) {
+    return fail(rc);
+  }
+  rc = sqlite3_step(stmt);
+  empty = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0;
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) return fail(rc);
+  if (!empty && !hasExpectedShape(db)) {
+    reason = "expected a table prefs(key, kind, value)";
+    return Verdict::Damaged;
+  }
+  return Verdict::Ok;
+}
+
+// Every entry whose value matches its kind into `out`; `skipped` counts the others.
+Verdict loadEntries(sqlite3* db, Entries& out, int& skipped, std::string& reason) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    rc = SQLITE_OK;  // next row
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string key(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    const int kind = sqlite3_column_int(stmt, 1);
+    const int type = sqlite3_column_type(stmt, 2);
+    const sqlite3_int64 i = sqlite3_column_int64(stmt, 2);
+    if (kind == kInt && type == SQLITE_INTEGER && i >= INT_MIN && i <= INT_MAX) {
+      out.insert_or_assign(std::move(key), static_cast<int>(i));
+    } else if (kind == kFloat && type == SQLITE_FLOAT) {
+      out.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(stmt, 2)));
+    } else if (kind == kString && type == SQLITE_TEXT) {
+      const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+      out.insert_or_assign(std::move(key), std::string(v, static_cast<size_t>(sqlite3_column_bytes(stmt, 2))));
+    } else {
+      ++skipped;
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    reason = sqlite3_errmsg(db);
+    out.clear();
+    return isBusy(rc) ? Verdict::Busy : Verdict::Damaged;
+  }
+  return Verdict::Ok;
+}
+
 }  // namespace
 
 bool PrefsStore::Group::commit() {
@@ -101,71 +219,193 @@ std::string PrefsStore::defaultDataDir() {
 
 bool PrefsStore::open(const std::string& dataDir) {
   close();
-  const char* memoryNote = "; settings are kept in memory for this run";
   if (dataDir.empty()) {
-    log::warn(std::string("prefs: no data folder given (expected a writable folder path)") + memoryNote);
+    log::warn(std::string("prefs: no data folder given (expected a writable folder path)") + kMemoryNote);
     return false;
   }
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (ec || !fs::is_directory(dataDir, ec)) {
-    log::warn("prefs: cannot create folder " + dataDir + " (" +
-              (ec ? ec.message() : std::string("a file is in the way")) +
-              "); expected a writable folder" + memoryNote);
+  std::string error;
+  if (!makePrivateFolder(dataDir, &error)) {
+    log::warn("prefs: cannot create folder " + dataDir + " (" + error + "); expected a writable folder" + kMemoryNote);
     return false;
   }
-  if (access(dataDir.c_str(), W_OK | X_OK) != 0) {
-    log::warn("prefs: folder " + dataDir + " is not writable" + memoryNote);
+  path_ = (fs::path(dataDir) / "prefs.db").string();
+  if (access(dataDir.c_str(), W_OK | X_OK) != 0) return openReadOnly(dataDir);
+  makeFolderFilesPrivate(dataDir);
+
+  const double now = localClock().now();
+  std::vector<std::string> notes;  // what was found and done, for the one warning line
+  auto warnWith = [&](std::string last) {
+    notes.push_back(std::move(last));
+    log::warn("prefs: " + joined(notes));
+    path_.clear();
     return false;
+  };
+
+  // Companions SQLite would read that cannot be this store's: it writes neither a
+  // write-ahead log nor its shared memory, and a journal is always a plain file.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const std::string companion = path_ + suffix;
+    struct stat st;
+    if (lstat(companion.c_str(), &st) != 0) continue;
+    std::string why;
+    if (!S_ISREG(st.st_mode)) why = std::string("is ") + kindOfFile(st.st_mode) + ", not a journal of " + path_;
+    else if (std::string_view(suffix) == "-wal") why = "is a write-ahead log, which this store never writes";
+    else if (std::string_view(suffix) == "-shm") why = "is the shared memory of a write-ahead log, which this store never writes";
+    else if (st.st_size > kJournalBytesKept && isForeignJournal(readJournal(path_).substr(0, 8)))
+      why = "is not a rollback journal of " + path_ + " (no journal header)";  // too big to keep a copy of
+    else continue;
+    const MoveAsideResult moved = moveDamagedFileAside(companion, now);
+    if (!moved.ok) return warnWith(companion + " " + why + " and could not be moved aside (" + moved.error + ")" + kMemoryNote);
+    notes.push_back(companion + " " + why + "; moved it to " + moved.target);
   }
 
-  path_ = (fs::path(dataDir) / "prefs.db").string();
-  const bool existed = fs::exists(fs::symlink_status(path_, ec));
-  std::string journal = existed ? readJournal(path_) : std::string();
+  // The store file itself, judged before SQLite opens it: SQLite takes a file too short for
+  // a database for a new one, and plays a hot journal back into any file at all.
+  struct stat st;
+  const bool existed = lstat(path_.c_str(), &st) == 0;
+  std::string reason;
+  if (existed && !S_ISREG(st.st_mode)) {
+    reason = std::string("it is ") + kindOfFile(st.st_mode) + ", not a file";
+  } else if (existed && st.st_size < kSmallestDatabase) {
+    reason = tooShort(st.st_size);
+  } else if (existed && !hasDatabaseHeader(path_)) {
+    reason = "it does not start with an SQLite header";
+  }
+  std::string journal = existed && reason.empty() ? readJournal(path_) : std::string();
   // SQLite would play a hot journal back into the file at the first read, whoever wrote it.
-  if (const JournalCheck jc = existed ? checkJournal(path_) : JournalCheck{}; jc.verdict == JournalVerdict::Foreign) {
+  if (const JournalCheck jc = existed && reason.empty() ? checkJournal(path_) : JournalCheck{};
+      jc.verdict == JournalVerdict::Foreign) {
     const std::string journalPath = path_ + "-journal";
-    const MoveAsideResult moved = moveDamagedFileAside(journalPath, localClock().now());
-    if (!moved.ok) {
-      log::warn("prefs: " + journalPath + " is not a rollback journal of " + path_ + " (" + jc.reason +
-                ") and could not be moved aside (" + moved.error + ")" + memoryNote);
-      return false;
-    }
-    log::warn("prefs: " + journalPath + " is not a rollback journal of " + path_ + " (" + jc.reason +
-              "); moved it to " + moved.target + " and left the saved settings untouched");
+    const MoveAsideResult moved = moveDamagedFileAside(journalPath, now);
+    const std::string what = journalPath + " is not a rollback journal of " + path_ + " (" + jc.reason + ")";
+    if (!moved.ok) return warnWith(what + " and could not be moved aside (" + moved.error + ")" + kMemoryNote);
+    notes.push_back(what + "; moved it to " + moved.target + " and left the saved settings untouched");
     journal.clear();
   }
-  std::string reason;
-  Check check = openAndLoad(reason);
-  const bool damaged = check == Check::Damaged && existed;
+
+  Check check = Check::Damaged;
+  if (existed && reason.empty()) check = openAndLoad(reason);
+  const bool damaged = existed && check == Check::Damaged;
   if (damaged) {
     closeDatabase();
-    const MoveAsideResult moved = moveDamagedFileAside(path_, localClock().now(), journal);
-    if (!moved.ok) {
-      log::warn("prefs: " + path_ + " is damaged (" + reason + ") and could not be moved aside (" +
-                moved.error + ")" + memoryNote);
-      return false;
+    const MoveAsideResult moved = moveDamagedFileAside(path_, now, journal);
+    const std::string what = path_ + " is damaged (" + reason + ")";
+    if (!moved.ok) return warnWith(what + " and could not be moved aside (" + moved.error + ")" + kMemoryNote);
+    notes.push_back(what + "; moved it to " + moved.target);
+  }
+  if (!existed) {
+    // Without its file a journal belongs to nothing; next to the new one it would be played
+    // back into it.
+    const std::string journalPath = path_ + "-journal";
+    const std::string orphan = readJournal(path_);
+    if (!orphan.empty() && orphan[0] != '\0') {
+      const MoveAsideResult moved = moveDamagedFileAside(journalPath, now);
+      const std::string what = journalPath + " has no " + path_ + " to belong to";
+      if (!moved.ok) return warnWith(what + " and could not be moved aside (" + moved.error + ")" + kMemoryNote);
+      notes.push_back(what + "; moved it to " + moved.target);
     }
-    log::warn("prefs: " + path_ + " is damaged (" + reason + "); moved it to " + moved.target +
-              " and started with default settings");
+  }
+  if (!existed || damaged) {
+    const std::string restored = restoreNewestBackup();
+    if (!restored.empty()) {
+      notes.push_back((damaged ? std::string() : path_ + " is missing; ") + restored);
+    } else if (damaged) {
+      notes.back() += " and started with default settings";
+    }
+    if (restored.empty() && !createFreshFile(reason)) {
+      return warnWith("cannot create " + path_ + " (" + reason + ")" + kMemoryNote);
+    }
     check = openAndLoad(reason);
   }
   if (check != Check::Ok) {
     closeDatabase();
-    log::warn("prefs: cannot use " + path_ + " (" + reason + ")" +
-              (check == Check::Busy ? "; another copy of the game may be running" : "") + memoryNote);
-    return false;
+    return warnWith("cannot use " + path_ + " (" + reason + ")" +
+                    (check == Check::Busy ? "; another copy of the game may be running" : "") + kMemoryNote);
   }
   persistent_ = true;
   if (!damaged && isForeignJournal(journal) && readJournal(path_) != journal) {
     // The file itself is fine; keep what was next to it, as for a damaged one.
     const std::string journalPath = path_ + "-journal";
-    const MoveAsideResult kept = keepDamagedCopy(journalPath, localClock().now(), journal);
-    log::warn("prefs: " + journalPath + " is not a rollback journal of " + path_ +
-              " and was dropped; the saved settings are intact" +
-              (kept.ok ? "; kept its bytes as " + kept.target : "; could not keep its bytes (" + kept.error + ")"));
+    const MoveAsideResult kept = keepDamagedCopy(journalPath, now, journal);
+    notes.push_back(journalPath + " is not a rollback journal of " + path_ +
+                    " and was dropped; the saved settings are intact" +
+                    (kept.ok ? "; kept its bytes as " + kept.target : "; could not keep its bytes (" + kept.error + ")"));
   }
+  if (!notes.empty()) log::warn("prefs: " + joined(notes));
+  const std::vector<Backup> backups = listBackups(path_);
+  lastBackupAt_ = backups.empty() ? 0 : parseLocalTime(backups.front().takenAt).value_or(0);
   return true;
+}
+
+bool PrefsStore::openReadOnly(const std::string& dataDir) {
+  const std::string head = "prefs: folder " + dataDir + " is not writable";
+  const std::string tail = "; progress cannot be saved this run";
+  struct stat st;
+  const bool existed = lstat(path_.c_str(), &st) == 0;
+  if (!existed && listBackups(path_).empty()) {
+    log::warn(head + kMemoryNote);
+    path_.clear();
+    return false;
+  }
+  // A save that was cut short can only be rolled back by writing; until then the file holds
+  // half of it, so the backups are the sound record.
+  std::string reason = existed ? std::string() : "is missing";
+  const std::string journal = existed ? readJournal(path_) : std::string();
+  if (!journal.empty() && journal[0] != '\0') reason = "has an unfinished save that cannot be rolled back here";
+  struct stat wal;
+  if (reason.empty() && lstat((path_ + "-wal").c_str(), &wal) == 0) reason = "has a write-ahead log beside it";
+  Entries entries;
+  if (reason.empty() && !readStoreFile(path_, entries, reason)) reason = "is damaged (" + reason + ")";
+  if (reason.empty()) {
+    cache_ = std::move(entries);
+    readOnly_ = true;
+    log::warn(head + "; loaded the saved record from " + path_ + " read-only" + tail);
+    path_.clear();
+    return false;
+  }
+  for (const Backup& b : listBackups(path_)) {
+    std::string ignored;
+    if (!readStoreFile(b.path, entries, ignored)) continue;
+    cache_ = std::move(entries);
+    readOnly_ = true;
+    log::warn(head + " and " + path_ + " " + reason + "; playing the " + backupLabel(b, cache_) + " read-only" + tail);
+    path_.clear();
+    return false;
+  }
+  log::warn(head + " and " + path_ + " " + reason + kMemoryNote);
+  path_.clear();
+  return false;
+}
+
+bool PrefsStore::createFreshFile(std::string& reason) {
+  // Built under a temporary name and renamed into place, so a start killed halfway never
+  // leaves a short prefs.db that the next start would have to call damaged.
+  const std::string temp = path_ + ".new";
+  unlink(temp.c_str());  // a leftover of such a start: no record was ever in it
+  const int fd = openPrivateFile(temp, O_RDWR | O_CREAT | O_EXCL);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+  reason = rc == SQLITE_OK ? std::string() : (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
+    rc = SQLITE_ERROR;
+    reason = "cannot close the new file";
+  }
+  if (rc == SQLITE_OK) {
+    const int err = renameNoReplace(temp, path_);
+    if (err != 0 && err != EEXIST) reason = std::strerror(err);
+    if (err == 0) syncFolder(fs::path(path_).parent_path().string());
+    if (err == 0 || err == EEXIST) rc = SQLITE_OK, reason.clear();
+    else rc = SQLITE_ERROR;
+  }
+  unlink(temp.c_str());
+  return rc == SQLITE_OK;
 }
 
 PrefsStore::Check PrefsStore::openAndLoad(std::string& reason) {
@@ -173,34 +413,13 @@ PrefsStore::Check PrefsStore::openAndLoad(std::string& reason) {
     reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     return isBusy(rc) ? Check::Busy : Check::Damaged;
   };
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
   // Verify before anything is written, so a damaged file is moved aside exactly as found.
-  sqlite3_stmt* stmt = nullptr;
-  if ((rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr)) != SQLITE_OK) return fail(rc);
-  rc = sqlite3_step(stmt);
-  const auto* verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
-  const std::string check = verdict != nullptr ? verdict : "";
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_ROW) return fail(rc);
-  if (check != "ok") {
-    reason = "integrity check: " + check;
-    return Check::Damaged;
-  }
-
-  if ((rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema", -1, &stmt, nullptr)) != SQLITE_OK) {
-    return fail(rc);
-  }
-  rc = sqlite3_step(stmt);
-  const bool empty = rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 0;
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_ROW) return fail(rc);
-  if (!empty && !hasExpectedShape(db_)) {
-    reason = "expected a table prefs(key, kind, value)";
-    return Check::Damaged;
-  }
+  bool empty = false;
+  if (const Verdict v = verifyStore(db_, empty, reason); v != Verdict::Ok) return v == Verdict::Busy ? Check::Busy : Check::Damaged;
 
   // A rollback journal rather than WAL: the file is written a few times a minute at most,
   // so WAL's concurrent readers buy nothing, and this way there is no -shm shared-memory
@@ -214,39 +433,48 @@ PrefsStore::Check PrefsStore::openAndLoad(std::string& reason) {
   if (empty && (rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
     return fail(rc);
   }
-
-  if ((rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr)) != SQLITE_OK) {
-    return fail(rc);
-  }
   int skipped = 0;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    std::string key(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-    const int kind = sqlite3_column_int(stmt, 1);
-    const int type = sqlite3_column_type(stmt, 2);
-    const sqlite3_int64 i = sqlite3_column_int64(stmt, 2);
-    if (kind == kInt && type == SQLITE_INTEGER && i >= INT_MIN && i <= INT_MAX) {
-      cache_.insert_or_assign(std::move(key), static_cast<int>(i));
-    } else if (kind == kFloat && type == SQLITE_FLOAT) {
-      cache_.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(stmt, 2)));
-    } else if (kind == kString && type == SQLITE_TEXT) {
-      const auto* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
-      cache_.insert_or_assign(std::move(key), std::string(s, static_cast<size_t>(sqlite3_column_bytes(stmt, 2))));
-    } else {
-      ++skipped;
-    }
-  }
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) {
-    cache_.clear();
-    return fail(rc);
-  }
+  if (const Verdict v = loadEntries(db_, cache_, skipped, reason); v != Verdict::Ok) return v == Verdict::Busy ? Check::Busy : Check::Damaged;
   if (skipped > 0) {
     log::warn("prefs: ignored " + std::to_string(skipped) + " entries of " + path_ +
               " whose value does not match its int/float/string kind");
   }
   if (!prepareStatements()) return fail(sqlite3_errcode(db_));
   return Check::Ok;
+}
+
+bool PrefsStore::readStoreFile(const std::string& file, Entries& out, std::string& reason) {
+  out.clear();
+  struct stat st;
+  if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = "not a file";
+    return false;
+  }
+  if (st.st_size < kSmallestDatabase) {
+    reason = tooShort(st.st_size);
+    return false;
+  }
+  // immutable: no locks, no journal, nothing written, so it works in a read-only folder and
+  // leaves the file exactly as it was.
+  sqlite3* db = nullptr;
+  const std::string uri = "file:" + uriPath(file) + "?immutable=1";
+  int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
+  bool ok = false;
+  if (rc != SQLITE_OK) {
+    reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  } else {
+    bool empty = false;
+    int skipped = 0;
+    if (verifyStore(db, empty, reason) == Verdict::Ok && !empty && loadEntries(db, out, skipped, reason) == Verdict::Ok) {
+      ok = skipped == 0;
+      if (!ok) reason = std::to_string(skipped) + " entries of no known kind";
+    } else if (empty) {
+      reason = "no record in it";
+    }
+  }
+  sqlite3_close(db);
+  if (!ok) out.clear();
+  return ok;
 }
 
 bool PrefsStore::prepareStatements() {

@@ -7,16 +7,25 @@
 // transaction, or batched in a group that commits all or nothing.
 //
 // The file is dataDir/prefs.db. A damaged one is renamed aside (never deleted or
-// overwritten) and a fresh store is started. A rollback journal next to it that is not its
-// own (copied in from another copy of the file, or an old one of an earlier save) is renamed
-// aside the same way before SQLite could play it back, and the file opens untouched; the
-// journal of an interrupted save is rolled back as usual. When the folder cannot be used at
-// all, the store keeps its values in memory for this run only. Either way the game goes on,
-// and one warning line says what happened. Not thread-safe: use it from one thread.
+// overwritten) and the newest good backup takes its place, or a fresh store when there is
+// none. Files beside it that SQLite would read but that are not its own (a rollback journal
+// of another copy of the file or of an earlier save, any write-ahead log or its shared-memory
+// file, which this store never writes, a directory or link in a companion's place) are renamed
+// aside the same way before SQLite could play them back, and the file opens untouched; the
+// journal of an interrupted save is rolled back as usual. In a folder that cannot be written
+// the record is read once and the game plays it from memory; when the folder cannot be used
+// at all, the store starts from defaults in memory. Either way the game goes on, and one
+// warning line says what happened. Files are made 0600 and opened without following links.
+//
+// Backups: backup() copies the record to prefs.db.backup-YYYYMMDD-HHMMSS[-N], reads the copy
+// back and keeps it only if it holds exactly the record; the newest kBackupsKept are kept.
+// Not thread-safe: use it from one thread.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,6 +50,24 @@ class PrefsStore {
     PrefsStore* store_;  // null once committed
   };
 
+  using Value = std::variant<int, float, std::string>;
+  using Entries = std::map<std::string, Value, std::less<>>;
+  /// Names the record a backup holds (for example its level) in the line that reports a
+  /// restore; the store itself knows nothing of what its keys mean.
+  using Summary = std::function<std::string(const Entries&)>;
+
+  enum class BackupWhen {
+    Now,    // a milestone (a level change, before an import): always
+    IfDue,  // a routine save: only when the newest backup is kBackupIntervalSeconds old
+  };
+  static constexpr int kBackupsKept = 3;
+  static constexpr double kBackupIntervalSeconds = 5 * 60;
+
+  struct Backup {
+    std::string path;
+    std::string takenAt;  // local "YYYY-MM-DD HH:MM:SS", from the name
+  };
+
   /// A store that is not open yet behaves like the in-memory fallback.
   PrefsStore() = default;
   ~PrefsStore();
@@ -52,10 +79,14 @@ class PrefsStore {
   static std::string defaultDataDir();
 
   /// Opens (creating as needed) dataDir/prefs.db and loads it. False if the folder cannot
-  /// be used: the store then runs in memory from defaults. A damaged file is moved aside to
-  /// prefs.db.damaged-YYYYMMDD-HHMMSS[-N] and the store starts empty (that returns true); a
-  /// foreign journal goes to prefs.db-journal.damaged-YYYYMMDD-HHMMSS[-N].
+  /// be written: the store then runs in memory, from the record read read-only when there
+  /// is one (isReadOnly()), else from defaults. A damaged file is moved aside to
+  /// prefs.db.damaged-YYYYMMDD-HHMMSS[-N] and the newest good backup is restored, or the
+  /// store starts empty (that returns true); a foreign companion goes to
+  /// prefs.db-journal.damaged-... (-wal, -shm) the same way. A missing prefs.db next to
+  /// backups is restored from the newest good one.
   bool open(const std::string& dataDir);
+  void setSummary(Summary summary) { summary_ = std::move(summary); }
   /// Closes the file; an unfinished group is rolled back. The store then runs in memory.
   void close();
 
@@ -77,15 +108,34 @@ class PrefsStore {
   /// any failure keeps none of them and returns false. Must pair with beginGroup().
   bool commitGroup();
 
+  /// Every stored key and its value.
+  const Entries& entries() const { return cache_; }
+  /// Replaces every key with `entries` in one all-or-nothing group.
+  bool replaceAll(const Entries& entries);
+
+  /// Copies the record to a new backup (see BackupWhen), checks the copy and drops the
+  /// oldest beyond kBackupsKept. True if a backup was taken. Outside a group only.
+  bool backup(BackupWhen when);
+  /// The backups beside `storeFile`, newest first.
+  static std::vector<Backup> listBackups(const std::string& storeFile);
+  /// Reads a store file without changing it or its companions: false, with `reason`, if it
+  /// is not a sound store of this kind or holds entries of no known kind.
+  static bool readStoreFile(const std::string& file, Entries& out, std::string& reason);
+
   /// The prefs.db this store reads and writes; empty while it runs in memory.
   std::string path() const { return persistent_ ? path_ : std::string(); }
   bool isPersistent() const { return persistent_; }
+  /// Runs in memory from a record read out of a folder that cannot be written.
+  bool isReadOnly() const { return readOnly_; }
 
  private:
-  using Value = std::variant<int, float, std::string>;
-  using Cache = std::map<std::string, Value, std::less<>>;
+  using Cache = Entries;
   enum class Check { Ok, Busy, Damaged };
 
+  bool openReadOnly(const std::string& dataDir);
+  bool createFreshFile(std::string& reason);
+  std::string restoreNewestBackup();
+  std::string backupLabel(const Backup& b, const Entries& e) const;
   Check openAndLoad(std::string& reason);
   bool prepareStatements();
   void closeDatabase();
@@ -100,6 +150,10 @@ class PrefsStore {
   sqlite3_stmt* erase_ = nullptr;
   std::string path_;
   bool persistent_ = false;
+  bool readOnly_ = false;
+  Summary summary_;
+  double lastBackupAt_ = 0;  // epoch seconds of the newest backup; 0 for none
+  bool backupWarned_ = false;
   Cache cache_;
   Cache groupSnapshot_;   // cache_ as it was when the outermost group began
   int groupDepth_ = 0;

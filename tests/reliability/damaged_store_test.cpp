@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +163,14 @@ Outcome deserialize(const std::string& text) {
   return o;
 }
 
+// The bytes of a file, or for a folder the names and bytes of what is in it.
+std::string contentOf(const fs::path& path) {
+  if (!fs::is_directory(path)) return readBytes(path);
+  std::string listing = "folder:";
+  for (const auto& e : fs::directory_iterator(path)) listing += e.path().filename().string() + "=" + readBytes(e.path()) + ";";
+  return listing;
+}
+
 constexpr int kCannotDropUser = 77;
 
 // Runs the game as the unprivileged user "nobody" in a child process, for folders whose
@@ -274,9 +283,59 @@ void bringJournalFrom(const fs::path& dir, void (*setUp)(const fs::path& other))
   fs::copy_file(other / "prefs.db-journal", dir / "prefs.db-journal", fs::copy_options::overwrite_existing);
 }
 
+// A writer of another copy of the store in write-ahead-log mode dies with its changes still in
+// the log; the log (and its shared memory) are brought next to the good file.
+void bringWalFromAnotherCopy(const fs::path& dir) {
+  const fs::path other = dir.parent_path() / "other";
+  fs::create_directories(other);
+  {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(other.string()));
+    ASSERT_TRUE(saveRecord(prefs, 40));
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    sqlite3* db = nullptr;  // on SQLite's own file layer: the full-disk one has no shared memory
+    sqlite3_open_v2((other / "prefs.db").c_str(), &db, SQLITE_OPEN_READWRITE, "unix");
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; UPDATE prefs SET value = 41 WHERE kind = 0;", nullptr, nullptr, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_GT(fs::file_size(other / "prefs.db-wal"), 0u);
+  fs::copy_file(other / "prefs.db-wal", dir / "prefs.db-wal");
+  fs::copy_file(other / "prefs.db-shm", dir / "prefs.db-shm");
+}
+
+// Backups of records 3 and kLastGood, and a newer "backup" that is damaged.
+void takeBackupsThenANewerDamagedOne(const fs::path& dir) {
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir.string()));
+  ASSERT_TRUE(saveRecord(prefs, 3));
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  ASSERT_TRUE(saveRecord(prefs, kLastGood));
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  writeBytes(dir / "prefs.db.backup-29991231-235959", randomBytes(4096, 3));
+}
+
+// The game's user can read the folder but not write it (as root: the folder and its files
+// are given to "nobody", who then runs the game).
+void makeReadOnlyForTheGame(const fs::path& dir) {
+  if (geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    for (const auto& e : fs::directory_iterator(dir)) ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
+  }
+  fs::permissions(dir, static_cast<fs::perms>(0555));
+}
+
 const FolderCase kFolderCases[] = {
     {"journal_of_random_bytes_next_to_a_good_file",
      [](const fs::path& dir) { writeBytes(dir / "prefs.db-journal", randomBytes(3000, 7)); },
+     true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
+    {"journal_of_random_bytes_too_big_to_copy",
+     [](const fs::path& dir) { writeBytes(dir / "prefs.db-journal", randomBytes(17 << 20, 9)); },
      true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
     {"crash_while_growing_the_file_is_rolled_back", crashWhileGrowing,
      true, While::Normal, kLastGood, true, true, nullptr, nullptr},
@@ -319,9 +378,73 @@ const FolderCase kFolderCases[] = {
        });
      },
      true, While::Normal, kLastGood, true, true, "journal", "prefs.db-journal"},
-    {"read_only_folder_with_a_good_file",
-     [](const fs::path& dir) { fs::permissions(dir, static_cast<fs::perms>(0555)); },
-     true, While::ReadOnlyDir, 0, false, false, "not writable", nullptr},
+    {"read_only_folder_with_a_good_file", makeReadOnlyForTheGame,
+     true, While::ReadOnlyDir, kLastGood, false, false, "progress cannot be saved", nullptr},
+    {"read_only_folder_after_a_crash_mid_write_plays_the_backup",
+     [](const fs::path& dir) {
+       takeBackupsThenANewerDamagedOne(dir);
+       leaveHotJournal(dir);
+       makeReadOnlyForTheGame(dir);
+     },
+     true, While::ReadOnlyDir, kLastGood, false, false, "progress cannot be saved", nullptr},
+    {"write_ahead_log_of_another_copy_of_the_store", bringWalFromAnotherCopy,
+     true, While::Normal, kLastGood, true, true, "write-ahead log", "prefs.db-wal"},
+    {"shared_memory_file_of_another_database",
+     [](const fs::path& dir) { writeBytes(dir / "prefs.db-shm", randomBytes(32768, 11)); },
+     true, While::Normal, kLastGood, true, true, "shared memory", "prefs.db-shm"},
+    {"journal_that_is_a_directory",
+     [](const fs::path& dir) {
+       fs::remove(dir / "prefs.db-journal");  // the empty one of the last save
+       fs::create_directory(dir / "prefs.db-journal");
+       writeBytes(dir / "prefs.db-journal" / "inside", "kept");
+     },
+     true, While::Normal, kLastGood, true, true, "a directory", "prefs.db-journal"},
+    {"journal_that_is_a_symbolic_link",
+     [](const fs::path& dir) {
+       writeBytes(dir.parent_path() / "elsewhere", randomBytes(2048, 5));
+       fs::remove(dir / "prefs.db-journal");
+       fs::create_symlink(dir.parent_path() / "elsewhere", dir / "prefs.db-journal");
+     },
+     true, While::Normal, kLastGood, true, true, "a symbolic link", "prefs.db-journal"},
+    {"store_of_zero_bytes", [](const fs::path& dir) { writeBytes(dir / "prefs.db", ""); },
+     true, While::Normal, 0, true, true, "0 bytes", "prefs.db"},
+    {"store_of_one_byte", [](const fs::path& dir) { writeBytes(dir / "prefs.db", "S"); },
+     true, While::Normal, 0, true, true, "1 byte long", "prefs.db"},
+    {"store_that_is_a_symbolic_link",
+     [](const fs::path& dir) {
+       fs::rename(dir / "prefs.db", dir.parent_path() / "planted.db");
+       fs::create_symlink(dir.parent_path() / "planted.db", dir / "prefs.db");
+     },
+     true, While::Normal, 0, true, true, "a symbolic link", "prefs.db"},
+    {"store_overwritten_by_text_beside_a_hot_journal_is_kept_as_found",
+     [](const fs::path& dir) {
+       leaveHotJournal(dir);  // SQLite would play it back into whatever file it found
+       std::string text;
+       while (text.size() < 8192) text += "volume=7\nzoom=1.5\n";
+       writeBytes(dir / "prefs.db", text);
+     },
+     true, While::Normal, 0, true, true, "SQLite header", "prefs.db"},
+    {"damaged_store_restores_the_newest_good_backup",
+     [](const fs::path& dir) {
+       takeBackupsThenANewerDamagedOne(dir);
+       std::string bytes = readBytes(dir / "prefs.db");
+       for (size_t i = 100; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
+       writeBytes(dir / "prefs.db", bytes);
+     },
+     true, While::Normal, kLastGood, true, true, "restored the backup taken", "prefs.db"},
+    {"journal_left_without_its_store",
+     [](const fs::path& dir) {
+       leaveHotJournal(dir);
+       fs::rename(dir / "prefs.db", dir.parent_path() / "gone.db");
+     },
+     true, While::Normal, 0, true, true, "has no", "prefs.db-journal"},
+    {"missing_store_is_restored_from_the_newest_good_backup",
+     [](const fs::path& dir) {
+       takeBackupsThenANewerDamagedOne(dir);
+       fs::remove(dir / "prefs.db");
+       fs::remove(dir / "prefs.db-journal");
+     },
+     true, While::Normal, kLastGood, true, true, "is missing; restored the backup taken", nullptr},
     {"full_disk_with_a_good_file", nullptr,
      true, While::DiskFull, kLastGood, true, false, "disk is full", nullptr},
     {"full_disk_at_the_first_start", nullptr,
@@ -354,7 +477,7 @@ TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
   if (c.goodRecordFirst) saveGoodRecord(dir_);
   if (c.prepare) c.prepare(dir_);
   ASSERT_FALSE(HasFatalFailure());
-  const std::string keptBytes = c.keptAside ? readBytes(dir_ / c.keptAside) : std::string();
+  const std::string keptBytes = c.keptAside ? contentOf(dir_ / c.keptAside) : std::string();
   const std::string storeBytes = readBytes(dir_ / "prefs.db");
 
   Outcome out;
@@ -384,12 +507,16 @@ TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
   }
 
   if (c.keptAside) {
-    const std::string prefix = std::string(c.keptAside) + ".damaged-";
+    // The file itself, not the companions that went aside with it.
+    const std::regex name(std::regex_replace(c.keptAside, std::regex("[.]"), "\\.") + "\\.damaged-[0-9]{8}-[0-9]{6}(-[0-9]+)?");
     std::vector<fs::path> aside;
     for (const auto& e : fs::directory_iterator(dir_))
-      if (e.path().filename().string().rfind(prefix, 0) == 0) aside.push_back(e.path());
+      if (std::regex_match(e.path().filename().string(), name)) aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(readBytes(aside[0]), keptBytes);
+    const std::string kept = contentOf(aside[0]);
+    // Not EXPECT_EQ: a diff of megabytes is no help.
+    EXPECT_TRUE(kept == keptBytes) << aside[0] << " holds " << kept.size() << " bytes that differ from the "
+                                   << keptBytes.size() << " that were there";
     if (!out.warnings.empty()) {
       EXPECT_NE(out.warnings[0].find(aside[0].string()), std::string::npos) << out.warnings[0];
     }

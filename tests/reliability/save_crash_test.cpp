@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
@@ -132,6 +134,116 @@ TEST_F(SaveCrashTest, KilledMidSaveLeavesTheLastOrTheInFlightRecordWhole) {
   RecordProperty("saves", stored);
   RecordProperty("midWriteKills", midWriteKills);
   RecordProperty("inFlightHits", inFlightHits);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+  }
+}
+
+// ---- backups and imports ------------------------------------------------------------------------
+
+// Child: like saveUntilKilled, but every record goes in the way a level change or an import
+// writes it: a backup of the current record first, then the new one (an import replaces every
+// key in one group).
+[[noreturn]] void backUpAndImportUntilKilled(const fs::path& dir, int ackFd) {
+  log::setEcho(false);
+  PrefsStore prefs;
+  if (!prefs.open(dir.string()) || !prefs.isPersistent()) _exit(3);
+  const int start = prefs.getInt("gamelevel", 0);
+  if (write(ackFd, &start, sizeof start) != static_cast<ssize_t>(sizeof start)) _exit(4);  // ready
+  for (int counter = start + 1;; ++counter) {
+    if (!prefs.backup(PrefsStore::BackupWhen::Now)) _exit(5);
+    PrefsStore::Entries record = prefs.entries();
+    for (auto& [key, value] : record) {
+      if (std::holds_alternative<int>(value)) value = counter;
+      if (std::holds_alternative<float>(value)) value = static_cast<float>(counter);
+      if (std::holds_alternative<std::string>(value)) value = std::to_string(counter);
+    }
+    const bool saved = counter % 2 == 0 ? prefs.replaceAll(record) : saveRecord(prefs, counter);
+    if (!saved) _exit(5);
+    if (write(ackFd, &counter, sizeof counter) != static_cast<ssize_t>(sizeof counter)) _exit(4);
+  }
+}
+
+TEST_F(SaveCrashTest, KilledMidBackupOrImportLosesNoRecordAndEveryBackupIsWhole) {
+  constexpr int kRounds = 150;
+  std::mt19937 rng(20261225);
+  // A backup and a record take from a few to tens of milliseconds (sanitizers, a busy disk):
+  // each round lets 0-2 of them land, then kills at a random point of the next, measured on
+  // this machine.
+  double cycleUs = 5000;
+  {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir_.string()));
+    ASSERT_TRUE(saveRecord(prefs, 0));
+  }
+  int acked = 0;
+  int stored = 0;
+  int midBackupKills = 0;  // kills that left a backup half made
+  for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      backUpAndImportUntilKilled(dir_, fds[1]);
+    }
+    close(fds[1]);
+    ChildGuard child(pid);
+    int start = -1;
+    const bool ready = read(fds[0], &start, sizeof start) == static_cast<ssize_t>(sizeof start);
+    const int landed = round % 3;
+    const auto began = std::chrono::steady_clock::now();
+    for (int n = 0, counter = 0; ready && n < landed && read(fds[0], &counter, sizeof counter) == sizeof counter; ++n) {
+      acked = std::max(acked, counter);
+    }
+    if (ready && landed > 0) {
+      const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count();
+      cycleUs = 0.8 * cycleUs + 0.2 * us / landed;
+    }
+    if (ready) {
+      std::uniform_int_distribution<int> delayUs(0, static_cast<int>(cycleUs));
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    }
+    const int status = child.kill();
+    acked = drainAcks(fds[0], acked);
+    close(fds[0]);
+    ASSERT_TRUE(ready) << "the child could not open the store";
+    ASSERT_EQ(start, stored);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
+    if (fs::exists(dir_ / "prefs.db.backup-new")) ++midBackupKills;
+
+    LogCapture log;
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir_.string()) && prefs.isPersistent());
+    EXPECT_TRUE(log.lines().empty()) << "a crash was taken for damage: " << log.lines()[0].text;
+    const int found = recordOf(prefs);
+    ASSERT_NE(found, -1) << "torn record: keys disagree after the kill";
+    EXPECT_TRUE(found == acked || found == acked + 1)
+        << "found counter " << found << ", the child last acknowledged " << acked;
+    // Every backup that counts is a whole record.
+    const std::vector<PrefsStore::Backup> backups = PrefsStore::listBackups(prefs.path());
+    for (const PrefsStore::Backup& b : backups) {
+      PrefsStore::Entries entries;
+      std::string reason;
+      EXPECT_TRUE(PrefsStore::readStoreFile(b.path, entries, reason)) << b.path << ": " << reason;
+      EXPECT_EQ(test::integrityCheck(b.path), "ok") << b.path;
+    }
+    prefs.close();
+    stored = found;
+    acked = std::max(acked, found);
+  }
+  // The kills have to land inside backups and writes alike, or the test proves nothing.
+  EXPECT_GE(midBackupKills, kRounds / 10) << "few kills landed inside a backup";
+  EXPECT_GE(acked, kRounds) << "few records landed between the kills";
+  RecordProperty("records", acked);
+  RecordProperty("midBackupKills", midBackupKills);
+  // Backups left over by kills between taking one and dropping the oldest go with the next.
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  EXPECT_EQ(PrefsStore::listBackups(prefs.path()).size(), static_cast<size_t>(PrefsStore::kBackupsKept));
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <array>
 #include <optional>
 
@@ -11,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_access.h"
+#include "tests/support/store_files.h"
 
 namespace fc {
 namespace {
@@ -137,6 +140,37 @@ TEST_F(LoadSaveManagerTest, AFinishedLevelNeverWritesItsDeliveredCountBack) {
   engine.notifyPause(true);  // the player leaves while the truck drives off
   EXPECT_EQ(store.getInt("numItemRobbed", -1), 0);
   EXPECT_EQ(store.getFloat("moneyTotal", -1), 300);
+}
+
+TEST_F(LoadSaveManagerTest, SavesAreBackedUpAtEachLevelChangeAndOtherwiseEveryFewMinutes) {
+  const std::filesystem::path dir = test::makeScratchDir("load_save_manager_test");
+  ASSERT_TRUE(store.open(dir.string()));
+  auto backups = [&] { return PrefsStore::listBackups(store.path()); };
+  loadLevel();
+  setProgress(300, 5, 5, 1, 2, 2, 1);
+  saver->SaveData();
+  EXPECT_EQ(backups().size(), 1u) << "the first save of a folder without backups";
+  clock.advance(60);
+  saver->SaveData();
+  EXPECT_EQ(backups().size(), 1u);
+
+  level->levelGame = 2;  // the next-level command
+  saver->MarkLevelChanging();
+  saver->SaveData();
+  ASSERT_EQ(backups().size(), 2u);
+  PrefsStore::Entries newest;
+  std::string reason;
+  ASSERT_TRUE(PrefsStore::readStoreFile(backups()[0].path, newest, reason)) << reason;
+  EXPECT_EQ(newest.at("gamelevel"), PrefsStore::Value(2));
+  EXPECT_EQ(newest.at("numItemRobbed"), PrefsStore::Value(0));
+  engine.notifyPause(true);  // a pause while the truck drives off is no second level change
+  EXPECT_EQ(backups().size(), 2u);
+
+  clock.advance(PrefsStore::kBackupIntervalSeconds);
+  saver->SaveData();
+  EXPECT_EQ(backups().size(), 3u);
+  store.close();
+  test::removeScratchDir(dir);
 }
 
 TEST_F(LoadSaveManagerTest, ASecondManagerRemovesItsObjectAndBothBindTheLevelManager) {

@@ -383,15 +383,6 @@ TEST_F(PrefsStoreTest, CrashMidWriteIsRolledBackNotTakenForDamage) {
   EXPECT_EQ(prefs.getString("k299", ""), std::string(200, 'a'));
 }
 
-TEST_F(PrefsStoreTest, EmptyFileIsTakenAsANewStore) {
-  writeBytes(db(), "");
-  LogCapture log;
-  PrefsStore prefs;
-  ASSERT_TRUE(prefs.open(dir_.string()));
-  EXPECT_TRUE(log.lines().empty());
-  EXPECT_TRUE(prefs.setInt("a", 1));
-}
-
 // --- unusable folders ----------------------------------------------------------------------
 
 TEST_F(PrefsStoreTest, UnusableFolderFallsBackToMemory) {

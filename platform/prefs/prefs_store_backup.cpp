@@ -1,0 +1,193 @@
+// PrefsStore's backups: taking them, listing them, and restoring the newest good one.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/clock/local_clock.h"
+#include "platform/core/log.h"
+#include "platform/prefs/damaged_file.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/prefs/store_folder.h"
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBackupInfix = ".backup-";
+constexpr size_t kStampLength = 15;  // YYYYMMDD-HHMMSS
+
+// "YYYYMMDD-HHMMSS" as "YYYY-MM-DD HH:MM:SS".
+std::string readableStamp(std::string_view s) {
+  return std::string(s.substr(0, 4)) + "-" + std::string(s.substr(4, 2)) + "-" + std::string(s.substr(6, 2)) + " " +
+         std::string(s.substr(9, 2)) + ":" + std::string(s.substr(11, 2)) + ":" + std::string(s.substr(13, 2));
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Reads all of `file`; false if it could not.
+bool readAll(const std::string& file, std::string& bytes) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char buffer[16384];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return n == 0;
+}
+
+// Writes `bytes` to a new private file and syncs it; 0 or the errno.
+int writeSynced(const std::string& file, const std::string& bytes) {
+  const int fd = openPrivateFile(file, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return errno;
+  int err = 0;
+  for (size_t done = 0; done < bytes.size() && err == 0;) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) err = errno;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+bool syncFile(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<PrefsStore::Backup> PrefsStore::listBackups(const std::string& storeFile) {
+  struct Found {
+    std::string stamp;
+    long n;
+    Backup backup;
+  };
+  std::vector<Found> found;
+  const fs::path store(storeFile);
+  const std::string prefix = store.filename().string() + kBackupInfix;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(store.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    // YYYYMMDD-HHMMSS, then -N when several were taken in one second.
+    if (rest.size() < kStampLength || !allDigits(rest.substr(0, 8)) || rest[8] != '-' ||
+        !allDigits(rest.substr(9, 6))) {
+      continue;
+    }
+    long n = 0;
+    if (rest.size() > kStampLength) {
+      if (rest[kStampLength] != '-' || !allDigits(rest.substr(kStampLength + 1))) continue;
+      n = std::strtol(std::string(rest.substr(kStampLength + 1)).c_str(), nullptr, 10);
+    }
+    const std::string stamp(rest.substr(0, kStampLength));
+    found.push_back({stamp, n, {entry.path().string(), readableStamp(stamp)}});
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.stamp != b.stamp ? a.stamp > b.stamp : a.n > b.n;
+  });
+  std::vector<Backup> out;
+  for (Found& f : found) out.push_back(std::move(f.backup));
+  return out;
+}
+
+std::string PrefsStore::backupLabel(const Backup& b, const Entries& e) const {
+  const std::string what = summary_ ? summary_(e) : std::string();
+  return "backup taken " + b.takenAt + (what.empty() ? "" : " (" + what + ")");
+}
+
+std::string PrefsStore::restoreNewestBackup() {
+  for (const Backup& b : listBackups(path_)) {
+    Entries entries;
+    std::string reason, bytes;
+    // Checked again now: a backup that was good when taken may have been damaged since.
+    if (!readStoreFile(b.path, entries, reason) || !readAll(b.path, bytes)) continue;
+    const std::string temp = path_ + ".new";
+    unlink(temp.c_str());  // left by a start killed while restoring; the backup still has it
+    if (writeSynced(temp, bytes) != 0 || renameNoReplace(temp, path_) != 0) {
+      unlink(temp.c_str());
+      return {};
+    }
+    syncFolder(fs::path(path_).parent_path().string());
+    return "restored the " + backupLabel(b, entries);
+  }
+  return {};
+}
+
+bool PrefsStore::backup(BackupWhen when) {
+  if (!persistent_ || db_ == nullptr || groupDepth_ > 0) return false;
+  const double now = localClock().now();
+  // A clock set back is no reason to go without backups.
+  if (when == BackupWhen::IfDue && lastBackupAt_ > 0 && now >= lastBackupAt_ &&
+      now - lastBackupAt_ < kBackupIntervalSeconds) {
+    return false;
+  }
+  auto fail = [&](const std::string& what) {
+    if (!backupWarned_) log::warn("prefs: could not back up " + path_ + " (" + what + "); the record itself is kept");
+    backupWarned_ = true;
+    return false;
+  };
+  // VACUUM INTO writes into a new or empty file; made here first so that it is private.
+  const std::string temp = path_ + ".backup-new";
+  unlink(temp.c_str());  // left by a backup that was cut short; never counted as one
+  const int fd = openPrivateFile(temp, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return fail(std::strerror(errno));
+  ::close(fd);
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) sqlite3_bind_text(stmt, 1, temp.c_str(), -1, SQLITE_TRANSIENT);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    const std::string message = sqlite3_errmsg(db_);
+    unlink(temp.c_str());
+    return fail(message);
+  }
+  // A backup counts only once it is on disk and reads back as exactly this record.
+  Entries copy;
+  std::string reason;
+  if (!syncFile(temp)) reason = "cannot sync the copy";
+  if (reason.empty() && !readStoreFile(temp, copy, reason)) reason = "the copy does not read back: " + reason;
+  if (reason.empty() && copy != cache_) reason = "the copy does not hold the record";
+  if (!reason.empty()) {
+    unlink(temp.c_str());
+    return fail(reason);
+  }
+  const std::string base = path_ + kBackupInfix + fileStamp(now);
+  int err = EEXIST;
+  for (int n = 0; n < 1000 && err == EEXIST; ++n) err = renameNoReplace(temp, n == 0 ? base : base + "-" + std::to_string(n));
+  if (err != 0) {
+    unlink(temp.c_str());
+    return fail(std::strerror(err));
+  }
+  syncFolder(fs::path(path_).parent_path().string());
+  const std::vector<Backup> backups = listBackups(path_);
+  for (size_t i = kBackupsKept; i < backups.size(); ++i) unlink(backups[i].path.c_str());
+  lastBackupAt_ = now;
+  backupWarned_ = false;
+  return true;
+}
+
+bool PrefsStore::replaceAll(const Entries& entries) {
+  Group group(*this);
+  deleteAll();
+  for (const auto& [key, value] : entries) writeValue(key, value);
+  return group.commit();
+}
+
+}  // namespace fc

@@ -1,0 +1,106 @@
+#include "platform/prefs/store_folder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fc {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kPrivateFolder = 0700;
+constexpr mode_t kPrivateFile = 0600;
+
+}  // namespace
+
+bool makePrivateFolder(const std::string& dir, std::string* error) {
+  std::error_code ec;
+  const fs::path path(dir);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  // mkdir with the mode itself, so the folder is never readable by others, not even briefly.
+  if (mkdir(dir.c_str(), kPrivateFolder) != 0 && errno != EEXIST) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (error) *error = "a file is in the way";
+    return false;
+  }
+  // Only the group's and others' bits go: a folder its owner made read-only stays so.
+  if (st.st_uid == geteuid() && (st.st_mode & S_ISVTX) == 0 && (st.st_mode & 077) != 0) {
+    chmod(dir.c_str(), st.st_mode & 07700);
+  }
+  return true;
+}
+
+int openPrivateFile(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0) {
+    fchmod(fd, st.st_mode & 0700);
+  }
+  return fd;
+}
+
+void makeFilePrivate(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
+  if ((st.st_mode & 077) != 0) chmod(path.c_str(), st.st_mode & 0700);
+}
+
+bool syncFolder(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+FolderLock::Result FolderLock::acquire(const std::string& dir) {
+  release();
+  otherPid_ = 0;
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Result::Unavailable;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    close(fd);
+    if (err != EWOULDBLOCK) return Result::Unavailable;
+    // The holder writes its pid just after taking the lock; a moment's wait covers that gap.
+    for (int attempt = 0; attempt < 20 && otherPid_ == 0; ++attempt) {
+      if (attempt > 0) usleep(10'000);
+      const int pidFd = open((fs::path(dir) / "lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (pidFd < 0) continue;
+      char text[32] = {};
+      const ssize_t n = read(pidFd, text, sizeof text - 1);
+      close(pidFd);
+      if (n > 0) otherPid_ = std::strtol(text, nullptr, 10);
+    }
+    return Result::InUse;
+  }
+  fd_ = fd;
+  const int pidFd = openPrivateFile((fs::path(dir) / "lock").string(), O_WRONLY | O_CREAT | O_TRUNC);
+  if (pidFd >= 0) {
+    const std::string text = std::to_string(getpid()) + "\n";
+    [[maybe_unused]] const ssize_t n = write(pidFd, text.data(), text.size());
+    close(pidFd);
+  }
+  return Result::Locked;
+}
+
+void FolderLock::release() {
+  if (fd_ < 0) return;
+  close(fd_);  // drops the flock
+  fd_ = -1;
+}
+
+}  // namespace fc
