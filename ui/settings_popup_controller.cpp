@@ -66,8 +66,9 @@ void SettingsPopupController::musicInteract(bool turnOn, float timeMove) {
   if (AudioManager* manager = AudioManager::instance.get()) {
     // Only a change of state reaches the manager: unmuting restarts "theme", which must not
     // happen to music that is already playing.
-    if (!turnOn && !manager->isMute) manager->Mute();
-    else if (turnOn && manager->isMute) manager->UnMute();
+    // The music switch silences the music only; the effects follow the sound switch.
+    if (!turnOn && !manager->isMusicMute) manager->MuteMusic();
+    else if (turnOn && manager->isMusicMute) manager->UnMuteMusic();
   }
   prefs().setInt(kMusicKey, turnOn ? 0 : 1);
 }

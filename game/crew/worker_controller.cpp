@@ -5,6 +5,7 @@
 #include "game/crew/crew_steps.h"
 #include "game/crew/money_popup.h"
 #include "game/level/all_worker_controller.h"
+#include "game/level/level_links.h"
 #include "game/level/base_worker.h"
 #include "game/level/unit_converter.h"
 #include "game/scene/boy_controller.h"
@@ -237,6 +238,7 @@ TimedRoutine WorkerController::Tangtien(float time, ObjectRef fire) {
     InitMoney(object(), kFlamePay);
     crew::addFill(crew::imageBelow(process, kProgressImageDepth), kFlameFill);
   }
+  if (fire) playSound("fireout");
 }
 
 // --- steps ---------------------------------------------------------------------------------

@@ -116,6 +116,7 @@ void AllButtonScript::BuyWorker() {
   c->BuildWorker();
   writeUpgradeLabels(*this, *c, Upgrade::Squad);
   if (squadbtt) playPurchaseFeedback(*squadbtt);
+  playSound("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   if (AnalyticsManager* a = analyticsLog("squad")) a->LogRewarded_Upgrade_Squad();
@@ -135,6 +136,7 @@ void AllButtonScript::BuyStreng() {
   }
   writeUpgradeLabels(*this, *c, Upgrade::Strength);
   if (strengtbtt) playPurchaseFeedback(*strengtbtt);
+  playSound("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   if (AnalyticsManager* a = analyticsLog("strength")) a->LogRewarded_Upgrade_Strength();
@@ -154,6 +156,7 @@ void AllButtonScript::BuySpeed() {
   }
   writeUpgradeLabels(*this, *c, Upgrade::Speed);
   if (speedbtt) playPurchaseFeedback(*speedbtt);
+  playSound("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   if (AnalyticsManager* a = analyticsLog("speed")) a->LogRewarded_Upgrade_Speed();
@@ -170,6 +173,7 @@ void AllButtonScript::Getx2MoneyOffline() {
   AllWorkerController* c = level();
   if (!c) return;
   c->moneyTotal += c->moneyoffline * 2.0f;
+  playSound("reward");
   finishOfflineCollect();
 }
 

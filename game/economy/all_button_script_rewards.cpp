@@ -8,6 +8,7 @@
 #include "game/economy/booster_controller.h"
 #include "game/economy/upgrade_price.h"
 #include "game/level/all_worker_controller.h"
+#include "game/level/level_links.h"
 #include "game/level/unit_converter.h"
 #include "platform/anim/animation_player.h"
 #include "platform/core/engine.h"
@@ -95,6 +96,7 @@ void AllButtonScript::GetMoney() {
   const int basis = rewardBasis(strengcostbase, strengcostmulti, c->levelStreng, speedcostmulti, c->levelSpeed);
   const float amount = static_cast<float>(basis) * kMoneyRewardFactor;
   c->moneyTotal += amount;
+  playSound("reward");
   if (Text* t = moneytxt.get()) t->setText(UnitConverter::Convert(static_cast<double>(c->moneyTotal)));
   if (popupGetMoney) popupGetMoney->setActive(true);
   if (Text* t = getmoneyincome.get()) t->setText(UnitConverter::Convert(static_cast<double>(amount)));
@@ -104,6 +106,7 @@ void AllButtonScript::GetMoney() {
 }
 
 void AllButtonScript::GetSquad() {
+  playSound("reward");
   startRoutine(SquadInstantiate(kSquadInterval));
   if (BoosterController* offer = offerOf(adsRewardSquad, "adsRewardSquad")) offer->ButtonOut(kOfferAwaySeconds);
 }
@@ -131,6 +134,7 @@ TimedRoutine AllButtonScript::SquadInstantiate(float time) {
 }
 
 void AllButtonScript::Getx2Speed() {
+  playSound("reward");
   if (AllWorkerController* c = level()) {
     c->boosterspeedup = true;
     c->timeboosterspeedup = kDoubleSpeedSeconds;

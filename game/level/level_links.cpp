@@ -38,13 +38,24 @@ std::vector<ObjectRef> cannonFireGroups(SceneObject& cannon) {
   return {};
 }
 
-void playSound(const char* name) {
+namespace {
+AudioManager* audioManager(const char* name) {
+  static bool warned = false;
   AudioManager* audio = AudioManager::instance.get();
-  if (!audio) {
+  if (!audio && !warned) {
+    warned = true;
     log::warn(std::string("sound \"") + name + "\" not played: expected an AudioManager in a running scene");
-    return;
   }
-  audio->Play(name);
+  return audio;
+}
+}  // namespace
+
+void playSound(const char* name) {
+  if (AudioManager* audio = audioManager(name)) audio->Play(name);
+}
+
+void stopSound(const char* name) {
+  if (AudioManager* audio = audioManager(name)) audio->Stop(name);
 }
 
 void playPurchaseFeedback(SceneObject& button) {

@@ -40,8 +40,11 @@ struct SettingsPopupTest : ::testing::Test {
   }
   AudioManager* makeAudio() {
     auto m = std::make_unique<AudioManager>();
-    m->sounds.push_back(
-        {"theme", std::dynamic_pointer_cast<AudioClip>(TypeRegistry::instance().provideAsset("theme")), 0.75f, 1, true, {}});
+    auto clip = [](const char* name) {
+      return std::dynamic_pointer_cast<AudioClip>(TypeRegistry::instance().provideAsset(name));
+    };
+    m->sounds.push_back({"theme", clip("theme"), 0.75f, 1, true});
+    m->sounds.push_back({"coin", clip("coin"), 0.75f, 1, false});
     return static_cast<AudioManager*>(engine.createObject("Audio")->addComponent(std::move(m)));
   }
   static float knobX(const Handle<Image>& knob) { return knob->object().localPosition().x; }
@@ -112,24 +115,27 @@ TEST_F(SettingsPopupTest, ClickLocksItsOwnSwitchUntilTheKnobHasSlid) {
   EXPECT_EQ(knobX(p->btnSound), 45.0f);
 }
 
-TEST_F(SettingsPopupTest, MusicSwitchMutesAndUnmutesTheAudioManager) {
+TEST_F(SettingsPopupTest, MusicSwitchSilencesTheMusicOnlyAndSoundSwitchEverything) {
   AudioManager* audio = makeAudio();
   AudioPlayer* theme = audio->sounds[0].source.get();
+  AudioPlayer* coin = audio->sounds[1].source.get();
   store.setInt("musicState", 1);
   SettingsPopupController* p = makePopup();
   engine.step(0.05f);
-  EXPECT_TRUE(audio->isMute) << "a stored off mutes the game from the start";
+  EXPECT_TRUE(audio->isMusicMute) << "a stored off keeps the music off from the start";
   audio->Play("theme");  // the level's start-up request
   EXPECT_FALSE(theme->isPlaying());
+  audio->Play("coin");
+  EXPECT_TRUE(coin->isPlaying()) << "music off leaves the effects playing";
 
   p->musicInteract();
-  EXPECT_FALSE(audio->isMute);
+  EXPECT_FALSE(audio->isMusicMute);
   EXPECT_TRUE(theme->isPlaying());
   const VoiceId playing = theme->voice();
   advance(0.3f);
 
   p->musicInteract();
-  EXPECT_TRUE(audio->isMute);
+  EXPECT_TRUE(audio->isMusicMute);
   EXPECT_FALSE(theme->isPlaying());
   EXPECT_EQ(audioDevice().masterVolume(), 1.0f) << "music leaves the master volume alone";
 
@@ -140,6 +146,11 @@ TEST_F(SettingsPopupTest, MusicSwitchMutesAndUnmutesTheAudioManager) {
   p->musicInteract(true, 0);
   EXPECT_EQ(theme->voice(), restarted);
   EXPECT_NE(restarted, playing);
+
+  // The sound switch is the master volume: it silences music and effects alike.
+  p->soundInteract();
+  EXPECT_EQ(audioDevice().masterVolume(), 0.0f);
+  EXPECT_FALSE(audio->isMute);
 }
 
 TEST_F(SettingsPopupTest, QuitGameQuitsAtOnce) {
