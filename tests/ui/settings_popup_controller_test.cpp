@@ -2,6 +2,10 @@
 // the music switch reaching the audio manager, and quitting.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -9,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_access.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/ui/image.h"
 #include "ui/audio_manager.h"
 #include "ui/settings_popup_controller.h"
@@ -151,6 +156,56 @@ TEST_F(SettingsPopupTest, MusicSwitchSilencesTheMusicOnlyAndSoundSwitchEverythin
   p->soundInteract();
   EXPECT_EQ(audioDevice().masterVolume(), 0.0f);
   EXPECT_FALSE(audio->isMute);
+}
+
+TEST_F(SettingsPopupTest, OffReadsAsOffTheIconOnTheFreeSideAndTheTrackGreyed) {
+  SettingsPopupController* p = makePopup();
+  // The switch as the scene builds it: knob and icon inside a track with its own Image.
+  SceneObject* track = engine.createObject("Track", &p->object());
+  Image* trackImage = track->addComponent<Image>();
+  p->btnSound->object().setParent(track);
+  p->shapeSound->object().setParent(track);
+  engine.step(0.05f);
+  EXPECT_EQ(p->shapeSound->object().localPosition().x, -45.0f) << "on: the knob is right, the icon left";
+  EXPECT_EQ(trackImage->color(), p->trackOn);
+  EXPECT_EQ(p->shapeSound->color(), p->iconOn);
+
+  p->soundInteract();
+  EXPECT_EQ(p->shapeSound->object().localPosition().x, 45.0f) << "off: the icon moves out of the knob's way";
+  EXPECT_EQ(p->shapeSound->color(), p->iconOff);
+  advance(0.3f);
+  EXPECT_EQ(knobX(p->btnSound), -45.0f);
+  EXPECT_EQ(trackImage->color(), p->trackOff);
+}
+
+TEST_F(SettingsPopupTest, AStoredOffHoldsInAPopupThatStartsHiddenUntilItIsShown) {
+  // The scene's layout of a hidden widget is applied when it is first shown; it must not
+  // undo the state the popup put it in at start.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("settings_hidden_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({"objects": [
+    {"name": "Settings", "components": [{"type": "Canvas"}, {"type": "SettingsPopupController",
+      "btnSound": "Panel/Track/Knob", "btnMusic": "Panel/Track/Knob", "shapeSound": "Panel/Track/State",
+      "shapeMusic": "Panel/Track/State"}],
+     "children": [{"name": "Panel", "active": false, "components": [{"type": "RectTransform"}], "children": [
+       {"name": "Track", "components": [{"type": "Image"}], "children": [
+         {"name": "Knob", "components": [{"type": "RectTransform", "anchoredPosition": [45, 0]}, {"type": "Image"}]},
+         {"name": "State", "components": [{"type": "RectTransform", "anchoredPosition": [-45, 0]}, {"type": "Image"}]}]}]}]}]})";
+  engine.setBuildList({{"popup", [file](Scene& scene, std::string* error) { return loadSceneFile(scene, file.string(), error); }}});
+  store.setInt("soundState", 1);
+  store.setInt("musicState", 1);
+  engine.loadScene(0);
+  engine.flushSceneLoads();
+  engine.step(0.05f);
+  engine.step(0.05f);
+  std::filesystem::remove(file);
+  ASSERT_EQ(store.getInt("soundState", -1), 1) << "the popup has started";
+  SceneObject* panel = engine.activeScene()->find("/Settings/Panel");
+  ASSERT_NE(panel, nullptr);
+  panel->setActive(true);
+  engine.step(0.05f);
+  EXPECT_EQ(engine.activeScene()->find("/Settings/Panel/Track/Knob")->localPosition().x, -45.0f);
+  EXPECT_EQ(engine.activeScene()->find("/Settings/Panel/Track/State")->localPosition().x, 45.0f);
 }
 
 TEST_F(SettingsPopupTest, QuitGameQuitsAtOnce) {
