@@ -32,6 +32,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
       ->check(CLI::IsMember({"fill", "nofill", "flaky"}));
   app.add_option("--seed", o.seed, "Seed of the game's random numbers");
   app.add_flag("--check-content", o.checkContent, "Validate every scene of the content and exit");
+  app.footer(
+      "In the window: the mouse (or a touch screen) is the finger. Keys: 1, 2, 3 buy Squad, Strength,\n"
+      "Speed; Space is a tap on the scene (hurries the crew); Esc opens and closes the settings;\n"
+      "F11 toggles fullscreen; Ctrl+Q quits (progress is saved).");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -2,7 +2,9 @@
 // crew arriving, and the save on quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "game/economy/all_button_script.h"
 #include "game/level/all_worker_controller.h"
@@ -81,6 +83,53 @@ TEST_F(LevelContentTest, FirstRunBootsIntoLevelOneSpawnsTheCrewAndSavesOnQuit) {
     EXPECT_TRUE(store.hasKey(key)) << key;
   EXPECT_EQ(store.getInt("gamelevel", 0), 1);
   EXPECT_EQ(store.getString("exittime", ""), formatLocalTime(clock.now()));
+}
+
+TEST_F(LevelContentTest, KeysBuyTheUpgradesHurryTheCrewAndOpenAndCloseTheSettings) {
+  while (!AllWorkerController::Instance && engine.time.now < 2) runner.step();
+  runUntil(engine.time.now + 4);  // past the start popup
+  AllWorkerController* level = AllWorkerController::Instance;
+  AllButtonScript* hud = AllButtonScript::Instance;
+  ASSERT_TRUE(level && hud);
+  auto press = [&](Key key) {
+    engine.input.keyDown(key);
+    runner.step();
+    engine.input.keyUp(key);
+    runner.step();
+  };
+
+  level->moneyTotal = 100000;
+  level->CheckButtonInteractive();
+  press(Key::Digit1);
+  press(Key::Digit2);
+  press(Key::Digit3);
+  EXPECT_EQ(level->levelWorker, 2);
+  EXPECT_EQ(level->levelStreng, 2);
+  EXPECT_EQ(level->levelSpeed, 2);
+
+  // A key on an upgrade the balance does not cover gets what a click gets: a shake, no sale.
+  level->moneyTotal = 0;
+  level->CheckButtonInteractive();
+  const float rest = hud->speedbtt->localPosition().x;
+  press(Key::Digit3);
+  float widest = 0;
+  for (int i = 0; i < 20; ++i, runner.step()) widest = std::max(widest, std::abs(hud->speedbtt->localPosition().x - rest));
+  EXPECT_EQ(level->levelSpeed, 2);
+  EXPECT_GT(widest, 5.0f);
+
+  level->tapspeedup = false;
+  engine.input.keyDown(Key::Space);
+  runner.step();
+  EXPECT_TRUE(level->tapspeedup) << "Space is a press on the scene";
+  engine.input.keyUp(Key::Space);
+
+  SceneObject* panel = engine.activeScene()->find("/Settings/Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->activeSelf());
+  press(Key::Escape);
+  EXPECT_TRUE(panel->activeSelf());
+  press(Key::Escape);
+  EXPECT_FALSE(panel->activeSelf());
 }
 
 }  // namespace
