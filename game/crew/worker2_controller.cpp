@@ -127,7 +127,7 @@ TimedRoutine Worker2Controller::Tangtien(float time, ObjectRef fire) {
     InitMoney(object());
     crew::addFill(crew::imageBelow(process, 1), kFlameFill);
   }
-  if (fire) playSound("fireout");
+  if (fire) playEffect("fireout");
 }
 
 // --- steps ---------------------------------------------------------------------------------

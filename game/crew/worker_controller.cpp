@@ -238,7 +238,7 @@ TimedRoutine WorkerController::Tangtien(float time, ObjectRef fire) {
     InitMoney(object(), kFlamePay);
     crew::addFill(crew::imageBelow(process, kProgressImageDepth), kFlameFill);
   }
-  if (fire) playSound("fireout");
+  if (fire) playEffect("fireout");
 }
 
 // --- steps ---------------------------------------------------------------------------------

@@ -116,7 +116,7 @@ void AllButtonScript::BuyWorker() {
   c->BuildWorker();
   writeUpgradeLabels(*this, *c, Upgrade::Squad);
   if (squadbtt) playPurchaseFeedback(*squadbtt);
-  playSound("buy");
+  playEffect("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   if (AnalyticsManager* a = analyticsLog("squad")) a->LogRewarded_Upgrade_Squad();
@@ -136,7 +136,7 @@ void AllButtonScript::BuyStreng() {
   }
   writeUpgradeLabels(*this, *c, Upgrade::Strength);
   if (strengtbtt) playPurchaseFeedback(*strengtbtt);
-  playSound("buy");
+  playEffect("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   if (AnalyticsManager* a = analyticsLog("strength")) a->LogRewarded_Upgrade_Strength();
@@ -156,7 +156,7 @@ void AllButtonScript::BuySpeed() {
   }
   writeUpgradeLabels(*this, *c, Upgrade::Speed);
   if (speedbtt) playPurchaseFeedback(*speedbtt);
-  playSound("buy");
+  playEffect("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   if (AnalyticsManager* a = analyticsLog("speed")) a->LogRewarded_Upgrade_Speed();
@@ -173,7 +173,7 @@ void AllButtonScript::Getx2MoneyOffline() {
   AllWorkerController* c = level();
   if (!c) return;
   c->moneyTotal += c->moneyoffline * 2.0f;
-  playSound("reward");
+  playEffect("reward");
   finishOfflineCollect();
 }
 

@@ -96,7 +96,7 @@ void AllButtonScript::GetMoney() {
   const int basis = rewardBasis(strengcostbase, strengcostmulti, c->levelStreng, speedcostmulti, c->levelSpeed);
   const float amount = static_cast<float>(basis) * kMoneyRewardFactor;
   c->moneyTotal += amount;
-  playSound("reward");
+  playEffect("reward");
   if (Text* t = moneytxt.get()) t->setText(UnitConverter::Convert(static_cast<double>(c->moneyTotal)));
   if (popupGetMoney) popupGetMoney->setActive(true);
   if (Text* t = getmoneyincome.get()) t->setText(UnitConverter::Convert(static_cast<double>(amount)));
@@ -106,7 +106,7 @@ void AllButtonScript::GetMoney() {
 }
 
 void AllButtonScript::GetSquad() {
-  playSound("reward");
+  playEffect("reward");
   startRoutine(SquadInstantiate(kSquadInterval));
   if (BoosterController* offer = offerOf(adsRewardSquad, "adsRewardSquad")) offer->ButtonOut(kOfferAwaySeconds);
 }
@@ -134,7 +134,7 @@ TimedRoutine AllButtonScript::SquadInstantiate(float time) {
 }
 
 void AllButtonScript::Getx2Speed() {
-  playSound("reward");
+  playEffect("reward");
   if (AllWorkerController* c = level()) {
     c->boosterspeedup = true;
     c->timeboosterspeedup = kDoubleSpeedSeconds;

@@ -39,7 +39,7 @@ void BoosterController::startWait(float time) {
 void BoosterController::ButtonIn() {
   if (phase_ != Phase::Away) return;
   phase_ = Phase::SlidingIn;
-  playSound("offer");
+  playEffect("offer");
   inPosition_ = object().localPosition() - glm::vec3(kSlideDistance, 0, 0);
   slide_ = tweens().moveLocal(&object(), inPosition_, kSlideSeconds).onComplete([self = Handle<BoosterController>(this)] {
     if (!self) return;

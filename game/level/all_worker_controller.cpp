@@ -296,7 +296,7 @@ void AllWorkerController::SetUpSceneObject() {
       std::vector<ObjectRef> stretchers;
       if (boy && cangboy) stretchers.push_back(cangboy);
       if (girl && canggirl) stretchers.push_back(canggirl);
-      playSound("siren");
+      playEffect("siren");
       tweens().moveX(truck, kTruckParked.x, 1.0f).ease(Ease::OutCirc).onComplete([stretchers] {
         for (const ObjectRef& s : stretchers)
           if (s) slideStretcherIn(*s);

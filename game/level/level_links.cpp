@@ -38,24 +38,21 @@ std::vector<ObjectRef> cannonFireGroups(SceneObject& cannon) {
   return {};
 }
 
-namespace {
-AudioManager* audioManager(const char* name) {
-  static bool warned = false;
-  AudioManager* audio = AudioManager::instance.get();
-  if (!audio && !warned) {
-    warned = true;
-    log::warn(std::string("sound \"") + name + "\" not played: expected an AudioManager in a running scene");
-  }
-  return audio;
-}
-}  // namespace
-
 void playSound(const char* name) {
-  if (AudioManager* audio = audioManager(name)) audio->Play(name);
+  AudioManager* audio = AudioManager::instance.get();
+  if (!audio) {
+    log::warn(std::string("sound \"") + name + "\" not played: expected an AudioManager in a running scene");
+    return;
+  }
+  audio->Play(name);
 }
 
-void stopSound(const char* name) {
-  if (AudioManager* audio = audioManager(name)) audio->Stop(name);
+void playEffect(const char* name) {
+  if (AudioManager* audio = AudioManager::instance.get()) audio->Play(name);
+}
+
+void stopEffect(const char* name) {
+  if (AudioManager* audio = AudioManager::instance.get()) audio->Stop(name);
 }
 
 void playPurchaseFeedback(SceneObject& button) {

@@ -48,7 +48,7 @@ void CannonScript::onStart() { DapLua(); }
 
 // The sound plays on the audio manager, which outlives this scene: it must not go on spraying.
 void CannonScript::onDisable() {
-  if (spraying_) stopSound("water");
+  if (spraying_) stopEffect("water");
   spraying_ = false;
 }
 
@@ -75,8 +75,8 @@ void CannonScript::setSpraying(bool on) {
   crew::setActive(effect, on);
   if (on == spraying_) return;
   spraying_ = on;
-  if (on) playSound("water");
-  else stopSound("water");
+  if (on) playEffect("water");
+  else stopEffect("water");
 }
 
 void CannonScript::setBar(float fill) {
@@ -195,7 +195,7 @@ void CannonScript::finaleOver(int i) {
   setSpraying(false);
   if (SceneObject* f = linhcuuhoa.get()) f->setRotation(kIdentity);
   play(animator, kIdle);
-  playSound("clear");
+  playEffect("clear");
   const Scene* scene = engine().activeScene();
   if (!scene || scene->buildIndex() > kLastOfferScene) return;
   AllButtonScript* hud = AllButtonScript::Instance;
@@ -216,7 +216,7 @@ TimedRoutine CannonScript::Tangtien(float time, ObjectRef group) {
     crew::showSplash(effectdaplua, g->position());
     crew::addFill(crew::imageBelow(process, 1), kFlameFill);
   }
-  if (group) playSound("fireout");
+  if (group) playEffect("fireout");
 }
 
 }  // namespace fc

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
+#include "ui/audio_manager.h"
 
 namespace fc {
 namespace {
@@ -98,9 +99,19 @@ TEST_F(LevelContentTest, KeysBuyTheUpgradesHurryTheCrewAndOpenAndCloseTheSetting
     runner.step();
   };
 
+  // The boot scene's audio manager plays on the silent device: a sound started leaves a voice.
+  AudioManager* audio = AudioManager::instance.get();
+  ASSERT_NE(audio, nullptr);
+  auto voiceOf = [&](const char* name) {
+    for (const Sound& s : audio->sounds)
+      if (s.name == name) return s.source->voice();
+    return VoiceId{};
+  };
+
   level->moneyTotal = 100000;
   level->CheckButtonInteractive();
   press(Key::Digit1);
+  EXPECT_TRUE(voiceOf("buy")) << "a purchase rings the till";
   press(Key::Digit2);
   press(Key::Digit3);
   EXPECT_EQ(level->levelWorker, 2);
@@ -116,6 +127,7 @@ TEST_F(LevelContentTest, KeysBuyTheUpgradesHurryTheCrewAndOpenAndCloseTheSetting
   for (int i = 0; i < 20; ++i, runner.step()) widest = std::max(widest, std::abs(hud->speedbtt->localPosition().x - rest));
   EXPECT_EQ(level->levelSpeed, 2);
   EXPECT_GT(widest, 5.0f);
+  EXPECT_TRUE(voiceOf("locked"));
 
   level->tapspeedup = false;
   engine.input.keyDown(Key::Space);
