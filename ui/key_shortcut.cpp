@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 
 namespace fc {
@@ -34,11 +35,24 @@ void KeyShortcut::onStart() {
               "\" is unknown; expected 1, 2, 3, Space, Escape, Up, Down, Left or Right");
 }
 
+namespace {
+
+/// Whether a tap at the middle of `widget` would reach it, rather than a popup over it.
+bool reachable(Engine& engine, SceneObject& widget) {
+  const RectTransform* rt = widget.getComponent<RectTransform>();
+  if (!rt) return true;
+  for (SceneObject* o = UiSystem::of(engine).hitTest(rt->worldRect().center()); o; o = o->parent())
+    if (o == &widget) return true;
+  return false;
+}
+
+}  // namespace
+
 void KeyShortcut::onFrame() {
   if (!key_ || !engine().input.keyPressed(*key_)) return;
   for (const ObjectRef& b : buttons) {
     if (SceneObject* o = b.get(); o && o->activeInHierarchy()) {
-      UiSystem::tapWidget(*o);
+      if (reachable(engine(), *o)) UiSystem::tapWidget(*o);
       return;
     }
   }

@@ -4,7 +4,8 @@
 // "Down", "Left", "Right"); an unknown name warns once at start and the shortcut does nothing.
 // When the key goes down, the first of `buttons` that is active in the scene is tapped (a
 // locked button gets its locked press), so one key can stand for whichever of two buttons is
-// showing, e.g. a popup's Open and Close.
+// showing, e.g. a popup's Open and Close. A button that a popup covers is not tapped: the
+// key reaches only what a click in its middle would.
 #include <optional>
 #include <string>
 #include <vector>

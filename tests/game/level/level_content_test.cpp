@@ -140,6 +140,11 @@ TEST_F(LevelContentTest, KeysBuyTheUpgradesHurryTheCrewAndOpenAndCloseTheSetting
   EXPECT_FALSE(panel->activeSelf());
   press(Key::Escape);
   EXPECT_TRUE(panel->activeSelf());
+  // Under the open settings a click cannot reach the upgrades, and neither can a key.
+  level->moneyTotal = 100000;
+  level->CheckButtonInteractive();
+  press(Key::Digit2);
+  EXPECT_EQ(level->levelStreng, 2);
   press(Key::Escape);
   EXPECT_FALSE(panel->activeSelf());
 }
