@@ -61,6 +61,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   app.add_option("--import-save", o.importSave,
                  "Check FILE and make it the save record (the current one is backed up first), then exit")
       ->excludes(exportSave);
+  app.footer(
+      "In the window: the mouse (or a touch screen) is the finger. Keys: 1, 2, 3 buy Squad, Strength,\n"
+      "Speed; Space is a tap on the scene (hurries the crew); Esc opens and closes the settings;\n"
+      "F11 toggles fullscreen; Ctrl+Q quits (progress is saved).");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

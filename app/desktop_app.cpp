@@ -45,6 +45,9 @@ bool handleEvent(const WindowEvent& e, Engine& engine, Window& window, glm::ivec
       if (e.key == WindowKey::Right) k = fc::Key::Right;
       if (e.key == WindowKey::Space) k = fc::Key::Space;
       if (e.key == WindowKey::Back) k = fc::Key::Escape;
+      if (e.key == WindowKey::Digit1) k = fc::Key::Digit1;
+      if (e.key == WindowKey::Digit2) k = fc::Key::Digit2;
+      if (e.key == WindowKey::Digit3) k = fc::Key::Digit3;
       if (k != fc::Key::Count && !e.repeat) down ? in.keyDown(k) : in.keyUp(k);
       break;
     }

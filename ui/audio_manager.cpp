@@ -6,13 +6,18 @@
 
 namespace fc {
 
+namespace {
+constexpr const char* kMusic = "theme";
+}  // namespace
+
 // `source` is made at creation, never read from a scene.
 FC_REGISTER_RECORD(Sound) {
   type.field("name", &Sound::name)
       .field("clip", &Sound::clip)
       .field("volume", &Sound::volume)
       .field("pitch", &Sound::pitch)
-      .field("loop", &Sound::loop);
+      .field("loop", &Sound::loop)
+      .field("minInterval", &Sound::minInterval);
 }
 
 FC_REGISTER_COMPONENT(AudioManager) {
@@ -21,7 +26,9 @@ FC_REGISTER_COMPONENT(AudioManager) {
       .method("Play", &AudioManager::Play)
       .method("Stop", &AudioManager::Stop)
       .method("Mute", &AudioManager::Mute)
-      .method("UnMute", &AudioManager::UnMute);
+      .method("UnMute", &AudioManager::UnMute)
+      .method("MuteMusic", &AudioManager::MuteMusic)
+      .method("UnMuteMusic", &AudioManager::UnMuteMusic);
 }
 
 void AudioManager::onCreate() {
@@ -48,9 +55,12 @@ Sound* AudioManager::find(const std::string& name) {
 }
 
 void AudioManager::Play(std::string sound) {
-  if (isMute) return;
+  if (isMute || (isMusicMute && sound == kMusic)) return;
   Sound* s = find(sound);
   if (!s || !s->source) return;
+  const double now = engine().time.realNow;
+  if (now - s->lastPlay < s->minInterval) return;
+  s->lastPlay = now;
   s->source->volume = s->volume;
   s->source->pitch = s->pitch;
   s->source->play();
@@ -66,12 +76,22 @@ void AudioManager::Stop(std::string sound) {
 
 void AudioManager::Mute() {
   isMute = true;
-  Stop("theme");
+  Stop(kMusic);
 }
 
 void AudioManager::UnMute() {
   isMute = false;
-  Play("theme");
+  Play(kMusic);
+}
+
+void AudioManager::MuteMusic() {
+  isMusicMute = true;
+  Stop(kMusic);
+}
+
+void AudioManager::UnMuteMusic() {
+  isMusicMute = false;
+  Play(kMusic);
 }
 
 }  // namespace fc

@@ -5,7 +5,9 @@
 // callers then address sounds by name (first record with exactly that name). One manager
 // serves the whole run: the first one registers in `instance` and survives scene loads, a
 // later copy destroys its own object. While isMute is set, Play does nothing at all; Stop
-// always works. A name missing from the table writes one warning and is dropped.
+// always works. While isMusicMute is set, only "theme" (the music) is kept from playing, so
+// the settings' music switch leaves the effects alone. A name missing from the table writes
+// one warning and is dropped.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +27,13 @@ struct Sound {
   float pitch = 1.0f;
   /// Applied once, when the manager is created.
   bool loop = false;
+  /// Real seconds after a play during which a further Play of this record is dropped, so a
+  /// burst of requests (coins landing together) sounds as a quick run, not as noise.
+  float minInterval = 0;
   /// Made by the manager at creation.
   Handle<AudioPlayer> source;
+  /// Real time of the last play that was let through; negative before the first.
+  double lastPlay = -1e9;
 };
 
 class AudioManager : public Component {
@@ -35,6 +42,7 @@ class AudioManager : public Component {
 
   std::vector<Sound> sounds;
   bool isMute = false;
+  bool isMusicMute = false;
 
   void Play(std::string sound);
   void Stop(std::string sound);
@@ -42,6 +50,10 @@ class AudioManager : public Component {
   void Mute();
   /// Clears isMute and plays "theme".
   void UnMute();
+  /// Sets isMusicMute and stops "theme".
+  void MuteMusic();
+  /// Clears isMusicMute and plays "theme".
+  void UnMuteMusic();
 
   void onCreate() override;
 

@@ -9,6 +9,7 @@
 #include "platform/prefs/prefs_access.h"
 #include "platform/tween/tween_system.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "ui/audio_manager.h"
 
 namespace fc {
@@ -26,6 +27,10 @@ FC_REGISTER_COMPONENT(SettingsPopupController) {
       .field("btnMusic", &S::btnMusic)
       .field("canInteractSound", &S::canInteractSound)
       .field("canInteractMusic", &S::canInteractMusic)
+      .field("trackOn", &S::trackOn)
+      .field("trackOff", &S::trackOff)
+      .field("iconOn", &S::iconOn)
+      .field("iconOff", &S::iconOff)
       .method("musicInteract", static_cast<void (S::*)()>(&S::musicInteract))
       .method("soundInteract", static_cast<void (S::*)()>(&S::soundInteract))
       .method("QuitGame", &S::QuitGame);
@@ -46,6 +51,10 @@ void SettingsPopupController::onStart() {
 
 void SettingsPopupController::applySwitch(Handle<Image> knob, Handle<Image> icon, bool turnOn, float timeMove,
                                           bool* unlock, const char* what) {
+  // The popup usually starts hidden: without this, the state set now would be undone when
+  // the knob and icon are first shown.
+  for (Image* widget : {knob.get(), icon.get()})
+    if (RectTransform* rt = widget ? widget->object().getComponent<RectTransform>() : nullptr) rt->applySceneLayout();
   if (knob) {
     Handle<SettingsPopupController> self(this);
     tweens()
@@ -58,7 +67,24 @@ void SettingsPopupController::applySwitch(Handle<Image> knob, Handle<Image> icon
               " is not set; expected the switch's knob Image");
     *unlock = true;  // nothing slides, so nothing would ever unlock the switch
   }
-  if (icon) icon->setSprite(turnOn ? shapeOn : shapeOff);
+  if (icon) {
+    icon->setSprite(turnOn ? shapeOn : shapeOff);
+    icon->setColor(turnOn ? iconOn : iconOff);
+    glm::vec3 at = icon->object().localPosition();
+    at.x = turnOn ? posLeftRight.x : posLeftRight.y;
+    icon->object().setLocalPosition(at);
+  }
+  SceneObject* trackObject = knob ? knob->object().parent() : nullptr;
+  if (Image* track = trackObject ? trackObject->getComponent<Image>() : nullptr) {
+    const glm::vec4 to = turnOn ? trackOn : trackOff;
+    tweens().cancelAll(track);
+    if (timeMove > 0) {
+      tweens().tweenValue(Handle<Component>(track), [track] { return track->color(); },
+                          [track](glm::vec4 c) { track->setColor(c); }, to, timeMove);
+    } else {
+      track->setColor(to);
+    }
+  }
 }
 
 void SettingsPopupController::musicInteract(bool turnOn, float timeMove) {
@@ -66,8 +92,9 @@ void SettingsPopupController::musicInteract(bool turnOn, float timeMove) {
   if (AudioManager* manager = AudioManager::instance.get()) {
     // Only a change of state reaches the manager: unmuting restarts "theme", which must not
     // happen to music that is already playing.
-    if (!turnOn && !manager->isMute) manager->Mute();
-    else if (turnOn && manager->isMute) manager->UnMute();
+    // The music switch silences the music only; the effects follow the sound switch.
+    if (!turnOn && !manager->isMusicMute) manager->MuteMusic();
+    else if (turnOn && manager->isMusicMute) manager->UnMuteMusic();
   }
   prefs().setInt(kMusicKey, turnOn ? 0 : 1);
 }

@@ -9,7 +9,8 @@
 // music mutes or unmutes AudioManager::instance (unmuting plays "theme"; a manager already
 // in that state is left alone). The popup applies both stored states without animation when
 // it first starts, so an object holding it that starts with the scene makes a muted game
-// start muted.
+// start muted. Each state also colours its track and icon (trackOn / trackOff, iconOn /
+// iconOff) and puts the icon on the free side of the track.
 #include <glm/glm.hpp>
 
 #include "platform/core/component.h"
@@ -36,6 +37,12 @@ class SettingsPopupController : public Component {
   /// False while the knob slides; clicks on that switch are ignored meanwhile.
   bool canInteractSound = true;
   bool canInteractMusic = true;
+  /// Colours that tell on from off at a glance: the track (the knob's parent Image) and the
+  /// icon, which sits on the side of the track the knob has left so the knob never hides it.
+  glm::vec4 trackOn{0.184f, 0.62f, 0.341f, 1.0f};   // #2f9e57
+  glm::vec4 trackOff{0.72f, 0.75f, 0.8f, 1.0f};     // #b8bfcc
+  glm::vec4 iconOn{1.0f, 1.0f, 1.0f, 1.0f};
+  glm::vec4 iconOff{0.33f, 0.37f, 0.45f, 1.0f};     // #545e73
 
   /// Applies a music state; the knob slides for timeMove seconds.
   void musicInteract(bool turnOn, float timeMove);

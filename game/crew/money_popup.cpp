@@ -5,6 +5,7 @@
 #include "game/crew/pool_object_manager.h"
 #include "game/economy/all_button_script.h"
 #include "game/level/all_worker_controller.h"
+#include "game/level/level_links.h"
 #include "game/level/unit_converter.h"
 #include "platform/camera/camera.h"
 #include "platform/core/engine.h"
@@ -96,6 +97,7 @@ TimedRoutine PutAwayMoneyPopup(ObjectRef popup) {
 
 void CreditMoney(AllWorkerController& level, float money) {
   level.moneyTotal += money;
+  playEffect("coin");
   AllButtonScript* hud = AllButtonScript::Instance;
   if (hud && hud->moneytxt) hud->moneytxt->setText(UnitConverter::Convert(static_cast<double>(level.moneyTotal)));
   level.CheckButtonInteractive();

@@ -4,6 +4,7 @@
 #include "game/crew/money_popup.h"
 #include "game/crew/worker_controller.h"
 #include "game/level/all_worker_controller.h"
+#include "game/level/level_links.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
@@ -126,6 +127,7 @@ TimedRoutine Worker2Controller::Tangtien(float time, ObjectRef fire) {
     InitMoney(object());
     crew::addFill(crew::imageBelow(process, 1), kFlameFill);
   }
+  if (fire) playEffect("fireout");
 }
 
 // --- steps ---------------------------------------------------------------------------------

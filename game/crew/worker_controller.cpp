@@ -6,6 +6,7 @@
 #include "game/crew/money_popup.h"
 #include "game/economy/money_ledger.h"
 #include "game/level/all_worker_controller.h"
+#include "game/level/level_links.h"
 #include "game/level/base_worker.h"
 #include "game/level/unit_converter.h"
 #include "game/scene/boy_controller.h"
@@ -240,6 +241,7 @@ TimedRoutine WorkerController::Tangtien(float time, ObjectRef fire) {
       recordLedger({LedgerEntry::Kind::Payout, "flame", kFlamePay, 0, level->moneyTotal});
     crew::addFill(crew::imageBelow(process, kProgressImageDepth), kFlameFill);
   }
+  if (fire) playEffect("fireout");
 }
 
 // --- steps ---------------------------------------------------------------------------------

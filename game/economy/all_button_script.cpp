@@ -120,6 +120,7 @@ void AllButtonScript::BuyWorker() {
   c->BuildWorker();
   writeUpgradeLabels(*this, *c, Upgrade::Squad);
   if (squadbtt) playPurchaseFeedback(*squadbtt);
+  playEffect("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   recordLedger({LedgerEntry::Kind::Purchase, "Squad", static_cast<float>(*price), c->levelWorker, c->moneyTotal});
@@ -140,6 +141,7 @@ void AllButtonScript::BuyStreng() {
   }
   writeUpgradeLabels(*this, *c, Upgrade::Strength);
   if (strengtbtt) playPurchaseFeedback(*strengtbtt);
+  playEffect("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   recordLedger({LedgerEntry::Kind::Purchase, "Strength", static_cast<float>(*price), c->levelStreng, c->moneyTotal});
@@ -160,6 +162,7 @@ void AllButtonScript::BuySpeed() {
   }
   writeUpgradeLabels(*this, *c, Upgrade::Speed);
   if (speedbtt) playPurchaseFeedback(*speedbtt);
+  playEffect("buy");
   setBalanceLabel(*this, *c);
   c->CheckButtonInteractive();
   recordLedger({LedgerEntry::Kind::Purchase, "Speed", static_cast<float>(*price), c->levelSpeed, c->moneyTotal});
@@ -178,6 +181,7 @@ void AllButtonScript::Getx2MoneyOffline() {
   AllWorkerController* c = level();
   if (!c) return;
   c->moneyTotal += c->moneyoffline * 2.0f;
+  playEffect("reward");
   finishOfflineCollect();
   recordLedger({LedgerEntry::Kind::Offline, "double", c->moneyoffline * 2.0f, 0, c->moneyTotal});
 }

@@ -9,6 +9,7 @@
 #include "game/economy/money_ledger.h"
 #include "game/economy/upgrade_price.h"
 #include "game/level/all_worker_controller.h"
+#include "game/level/level_links.h"
 #include "game/level/unit_converter.h"
 #include "platform/anim/animation_player.h"
 #include "platform/core/engine.h"
@@ -96,6 +97,7 @@ void AllButtonScript::GetMoney() {
   const int basis = rewardBasis(strengcostbase, strengcostmulti, c->levelStreng, speedcostmulti, c->levelSpeed);
   const float amount = static_cast<float>(basis) * kMoneyRewardFactor;
   c->moneyTotal += amount;
+  playEffect("reward");
   if (Text* t = moneytxt.get()) t->setText(UnitConverter::Convert(static_cast<double>(c->moneyTotal)));
   if (popupGetMoney) popupGetMoney->setActive(true);
   if (Text* t = getmoneyincome.get()) t->setText(UnitConverter::Convert(static_cast<double>(amount)));
@@ -106,6 +108,7 @@ void AllButtonScript::GetMoney() {
 }
 
 void AllButtonScript::GetSquad() {
+  playEffect("reward");
   startRoutine(SquadInstantiate(kSquadInterval));
   if (AllWorkerController* c = level()) recordLedger({LedgerEntry::Kind::Reward, "squad", 0, 0, c->moneyTotal});
   if (BoosterController* offer = offerOf(adsRewardSquad, "adsRewardSquad")) offer->ButtonOut(kOfferAwaySeconds);
@@ -134,6 +137,7 @@ TimedRoutine AllButtonScript::SquadInstantiate(float time) {
 }
 
 void AllButtonScript::Getx2Speed() {
+  playEffect("reward");
   if (AllWorkerController* c = level()) {
     c->boosterspeedup = true;
     c->timeboosterspeedup = kDoubleSpeedSeconds;

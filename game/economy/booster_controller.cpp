@@ -1,5 +1,6 @@
 #include "game/economy/booster_controller.h"
 
+#include "game/level/level_links.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
@@ -40,6 +41,7 @@ void BoosterController::startWait(float time) {
 void BoosterController::ButtonIn() {
   if (phase_ != Phase::Away) return;
   phase_ = Phase::SlidingIn;
+  playEffect("offer");
   inPosition_ = object().localPosition() - glm::vec3(kSlideDistance, 0, 0);
   slide_ = tweens().moveLocal(&object(), inPosition_, kSlideSeconds).onComplete([self = Handle<BoosterController>(this)] {
     if (!self) return;

@@ -74,6 +74,8 @@ void refreshUpgradeButton(const AllButtonScript& hud, const AllWorkerController&
   if (Button* b = button->getComponent<Button>()) b->setInteractable(buyable);
   const std::shared_ptr<UiSprite>& look = buyable ? hud.enablesprite : hud.disablesprite;
   if (Image* image = button->getComponent<Image>(); image && look) setSprite(*image, *look);
+  // The arrow says "you can buy this now"; on a button that cannot be bought it would lie.
+  if (SceneObject* arrow = button->childOrNull(1)) arrow->setActive(buyable);
 }
 
 }  // namespace fc

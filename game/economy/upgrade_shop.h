@@ -5,8 +5,8 @@
 //
 // Labels: level "Squad\n3/20", "Strength\nLv.4", "Speed\nLv.2"; price "$" + the short
 // money text (UnitConverter::Convert), or "MAX" when the upgrade is sold out. A button is
-// interactable, with the HUD's enablesprite, exactly when the balance covers the price its
-// label shows; otherwise it is not, with disablesprite.
+// interactable, with the HUD's enablesprite and its arrow (child 1) shown, exactly when the
+// balance covers the price its label shows; otherwise it is not, with disablesprite and no arrow.
 #include <optional>
 #include <string>
 

@@ -192,8 +192,10 @@ void AllWorkerController::onFrame() {
   const float dt = engine().time.delta;
   if (boosterspeedup) timeboosterspeedup -= dt;
   if (timeboosterspeedup <= 0) boosterspeedup = false;
-  // Any press counts, HUD buttons included: tapping is how the player hurries the crew.
-  if (engine().input.pointerDown() && !boosterspeedup) {
+  // Any press counts, HUD buttons included: tapping is how the player hurries the crew. Space
+  // is a press on the scene for a player at the keyboard.
+  const Input& input = engine().input;
+  if ((input.pointerDown() || input.keyPressed(Key::Space)) && !boosterspeedup) {
     timetapspeedup = kTapSpeedUpSeconds;
     tapspeedup = true;
   }
@@ -310,6 +312,7 @@ void AllWorkerController::SetUpSceneObject() {
       std::vector<ObjectRef> stretchers;
       if (boy && cangboy) stretchers.push_back(cangboy);
       if (girl && canggirl) stretchers.push_back(canggirl);
+      playEffect("siren");
       tweens().moveX(truck, kTruckParked.x, 1.0f).ease(Ease::OutCirc).onComplete([stretchers] {
         for (const ObjectRef& s : stretchers)
           if (s) slideStretcherIn(*s);

@@ -47,6 +47,14 @@ void playSound(const char* name) {
   audio->Play(name);
 }
 
+void playEffect(const char* name) {
+  if (AudioManager* audio = AudioManager::instance.get()) audio->Play(name);
+}
+
+void stopEffect(const char* name) {
+  if (AudioManager* audio = AudioManager::instance.get()) audio->Stop(name);
+}
+
 void playPurchaseFeedback(SceneObject& button) {
   SceneObject* feedback = button.childOrNull(1);
   UIAnimations* anim = feedback ? feedback->getComponent<UIAnimations>() : nullptr;

@@ -23,6 +23,10 @@ std::vector<ObjectRef> cannonFireGroups(SceneObject& cannon);
 
 /// Plays a named sound through the run's audio manager (one warning when there is none).
 void playSound(const char* name);
+/// Plays or stops a sound effect by name. Effects are extras: without an audio manager (tests
+/// and tools run scenes without one) they are silent without a word.
+void playEffect(const char* name);
+void stopEffect(const char* name);
 /// Plays the click feedback on the UIAnimations of an upgrade button's child 1.
 void playPurchaseFeedback(SceneObject& button);
 

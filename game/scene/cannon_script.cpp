@@ -6,6 +6,7 @@
 #include "game/crew/crew_steps.h"
 #include "game/economy/all_button_script.h"
 #include "game/level/all_worker_controller.h"
+#include "game/level/level_links.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
@@ -45,6 +46,12 @@ float CannonScript::FlameInterval(int flames) {
 
 void CannonScript::onStart() { DapLua(); }
 
+// The sound plays on the audio manager, which outlives this scene: it must not go on spraying.
+void CannonScript::onDisable() {
+  if (spraying_) stopEffect("water");
+  spraying_ = false;
+}
+
 SceneObject* CannonScript::firefighter() {
   SceneObject* f = linhcuuhoa.get();
   if (!f && !warnedFirefighter_) {
@@ -62,6 +69,14 @@ SceneObject* CannonScript::group(int i) {
               "; expected one or two groups");
   }
   return g;
+}
+
+void CannonScript::setSpraying(bool on) {
+  crew::setActive(effect, on);
+  if (on == spraying_) return;
+  spraying_ = on;
+  if (on) playEffect("water");
+  else stopEffect("water");
 }
 
 void CannonScript::setBar(float fill) {
@@ -91,7 +106,7 @@ void CannonScript::afterEntrance() {
                                                              : level->itemrobbed != level->t2itemcout;
   if (standBy) {
     play(animator, kIdle);
-    crew::setActive(effect, false);
+    setSpraying(false);
     return;
   }
   const SceneObject* first = crew::entryAt(domlua, 0);
@@ -106,7 +121,7 @@ void CannonScript::afterEntrance() {
 void CannonScript::aimAt(const SceneObject* target) {
   play(animator, kSpray);
   if (SceneObject* f = linhcuuhoa.get(); f && target) f->lookAt(target->position());
-  crew::setActive(effect, true);
+  setSpraying(true);
 }
 
 // --- finale --------------------------------------------------------------------------------
@@ -126,7 +141,7 @@ void CannonScript::LuaTat(int i) {
   tweens().scale(g, glm::vec3(0.0f), kShrinkSeconds).onComplete([self, groupRef] {
     crew::setActive(groupRef, false);
     if (!self) return;
-    crew::setActive(self->effect, false);
+    self->setSpraying(false);
     if (SceneObject* f = self->linhcuuhoa.get()) f->setRotation(kIdentity);
     play(self->animator, kIdle);
   });
@@ -149,7 +164,7 @@ TimedRoutine CannonScript::TatLua(int i) {
 void CannonScript::groupOut(int i) {
   crew::setActive(crew::entryAt(domlua, i), false);
   setBar(0);
-  crew::setActive(effect, false);
+  setSpraying(false);
   SceneObject* f = firefighter();
   if (!f) return;
   const glm::vec3 at = f->position();
@@ -165,7 +180,7 @@ void CannonScript::arrivedAtSecondGroup(int i) {
   play(animator, kSpray);
   SceneObject* next = group(i + 1);
   if (SceneObject* f = linhcuuhoa.get(); f && next) tweens().lookAt(f, next->position(), kAimSeconds);
-  crew::setActive(effect, true);
+  setSpraying(true);
   if (!next) return;
   startRoutine(Tangtien(FlameInterval(next->childCount()), next));
   Handle<CannonScript> self(this);
@@ -177,9 +192,10 @@ void CannonScript::arrivedAtSecondGroup(int i) {
 void CannonScript::finaleOver(int i) {
   setBar(0);
   crew::setActive(crew::entryAt(domlua, i + 1), false);
-  crew::setActive(effect, false);
+  setSpraying(false);
   if (SceneObject* f = linhcuuhoa.get()) f->setRotation(kIdentity);
   play(animator, kIdle);
+  playEffect("clear");
   AllButtonScript* hud = AllButtonScript::Instance;
   if (!hud) {
     log::warn("CannonScript on '" + object().path() + "': no AllButtonScript in the scene; the next-level offer is not shown");
@@ -197,6 +213,7 @@ TimedRoutine CannonScript::Tangtien(float time, ObjectRef group) {
     crew::showSplash(effectdaplua, g->position());
     crew::addFill(crew::imageBelow(process, 1), kFlameFill);
   }
+  if (group) playEffect("fireout");
 }
 
 }  // namespace fc

@@ -13,7 +13,8 @@
 // or offer. Only groups 0 and 1 are ever used. The finale runs once; nothing resets it.
 //
 // Layout: `process` is a progress bar whose child 0 carries the fill Image (0..1, +0.2 per
-// flame, clamped); `effect` is the water jet, on while spraying; `effectdaplua` a template
+// flame, clamped); `effect` is the water jet, on while spraying, with the "water" sound looping
+// meanwhile (it stops with the jet, and when the cannon is hidden or unloaded); `effectdaplua` a template
 // shown at a group's world position for every flame that goes out, as a TemplatePool copy
 // (it must put itself away, e.g. with a SelfDestroy).
 // A group's world position is where the firefighter aims and where its shrink converges, so
@@ -56,6 +57,7 @@ class CannonScript : public Component {
   void LuaTat(int i);
 
   void onStart() override;
+  void onDisable() override;
 
  private:
   /// Groups `i` and `i` + 1, once group `i` + 1 is shown (it waits for ever otherwise).
@@ -69,11 +71,14 @@ class CannonScript : public Component {
   void arrivedAtSecondGroup(int i);
   void finaleOver(int i);
   void setBar(float fill);
+  /// Shows or hides the jet; its sound starts and stops with it.
+  void setSpraying(bool on);
   SceneObject* group(int i);
   SceneObject* firefighter();
 
   bool warnedFirefighter_ = false;
   bool warnedGroup_ = false;
+  bool spraying_ = false;  ///< the "water" loop is sounding
 };
 
 }  // namespace fc

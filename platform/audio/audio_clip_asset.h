@@ -2,7 +2,7 @@
 // AudioClip: a sound asset that scene fields name, e.g. "clip": "theme".
 //
 // Every built-in clip name of clip_synth.h ("theme", "coin", "click", "water", "siren",
-// "whoosh", "pop") resolves to an AudioClip without being declared in the scene; a scene may
+// "whoosh", "pop", "buy", "locked", "fireout", "fanfare", "reward") resolves to an AudioClip without being declared in the scene; a scene may
 // also declare {"type": "AudioClip", "name": "fanfare", "synth": "coin"} to give a built-in
 // sound another name. The samples are synthesised on first use and loaded once into each
 // audio device that plays them. Devices are told apart by address, so a device must outlive

@@ -49,7 +49,8 @@ class AudioDevice {
   /// Starts `clip`. An empty handle gives an empty VoiceId quietly (its load already warned);
   /// all voices busy gives an empty VoiceId and one warning.
   virtual VoiceId play(ClipHandle clip, float volume, float pitch, bool loop) = 0;
-  /// Ends the voice now. Unknown or finished ids are ignored.
+  /// Ends the voice now (a real device fades it out over a few milliseconds so it does not
+  /// click; its id stops matching at once). Unknown or finished ids are ignored.
   virtual void stop(VoiceId voice) = 0;
   virtual void stopAll() = 0;
   /// True from play() until the voice ends by itself or is stopped; a paused voice counts.

@@ -1,7 +1,7 @@
 // SDL_mixer backend of AudioDevice. Each (clip, pitch) pair becomes one Mix_Chunk already in
 // the device's format, made on first use and kept; pitch is rounded to steps of 0.05 so random
 // pitch variation reuses a handful of chunks. Voices map onto mixer channels, grown on demand
-// up to kMaxVoices.
+// up to kMaxVoices. A stopped voice fades out over a few milliseconds instead of being cut.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -22,6 +22,7 @@ constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024;
 constexpr int kFirstChannels = 16;
 constexpr float kPitchStep = 0.05f;
+constexpr int kStopFadeMs = 12;
 
 bool g_open = false;  // SDL_mixer has one output; two devices would fight over its channels
 
@@ -94,7 +95,9 @@ class SdlAudioDevice final : public AudioDevice {
   void stop(VoiceId voice) override {
     const int ch = channelOf(voice);
     if (ch < 0) return;
-    Mix_HaltChannel(ch);
+    // A voice cut off mid-wave clicks; a few milliseconds of fade are heard as a clean stop.
+    // The channel stays busy until the fade is over, so a new voice takes another one.
+    if (Mix_FadeOutChannel(ch, kStopFadeMs) == 0) Mix_HaltChannel(ch);
     release(ch);
   }
 

@@ -1,6 +1,7 @@
 #include "platform/audio/clip_synth.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/audio/synth_kit.h"
 #include "platform/audio/theme_tune.h"
@@ -13,6 +14,9 @@ using namespace synth;
 // Square-ish: odd harmonics only, rolled off a little faster than a true square so it is
 // bright without being harsh.
 double brightWave(double s, double c) { return partials<7>(s, c, {1.0, 0, 0.3, 0, 0.15, 0, 0.07}); }
+
+// A round low note under the fanfare's chord.
+double bassWaveFanfare(double s, double c) { return partials<3>(s, c, {1.0, 0.4, 0.15}); }
 
 AudioClipData makeCoin() {
   // B5 then E6: a short grace note and a ringing second note.
@@ -135,12 +139,126 @@ AudioClipData makePop() {
   return finishClip("pop", std::move(out), 0.55f, false);
 }
 
+// A struck bell: each partial at its own ratio of `hz` rings down at its own rate (higher
+// partials die sooner), so the tone starts bright and settles into its fundamental.
+struct BellPartial {
+  double ratio, amp, tauScale;
+};
+
+void addBell(MixBuffer& mix, double start, double length, double hz, float gain, double tau,
+             const std::vector<BellPartial>& bellPartials) {
+  const std::size_t first = framesFor(start);
+  const std::size_t n = framesFor(length);
+  const std::size_t attack = framesFor(0.002);
+  const std::size_t tail = framesFor(0.02);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    double v = 0;
+    for (const BellPartial& p : bellPartials) v += p.amp * std::exp(-t / (tau * p.tauScale)) * std::sin(kTwoPi * hz * p.ratio * t);
+    double env = 1.0;
+    if (i < attack) env = static_cast<double>(i) / attack;
+    if (i + tail > n) env *= static_cast<double>(n - i) / tail;
+    mix.add(first + i, static_cast<float>(gain * env * v));
+  }
+}
+
+// Mostly harmonic with a slightly sharp fourth partial: a small glockenspiel bar.
+const std::vector<BellPartial> kGlock = {{1.0, 1.0, 1.0}, {2.0, 0.35, 0.5}, {3.0, 0.12, 0.35}, {4.16, 0.18, 0.2}};
+
+AudioClipData makeBuy() {
+  // Register "ka-ching": a short drawer tick, then a quick rising C-E-G whose last bar rings.
+  MixBuffer mix(framesFor(0.6), false);
+  Noise noise(0xb0b1u);
+  StateVariableFilter tick(3200, 0.8);
+  for (std::size_t i = 0, n = framesFor(0.012); i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    mix.add(i, static_cast<float>(0.5 * std::exp(-t / 0.003) * tick.process(noise.next()).band));
+  }
+  addBell(mix, 0.010, 0.12, noteHz(84), 0.55f, 0.08, kGlock);
+  addBell(mix, 0.060, 0.12, noteHz(88), 0.6f, 0.08, kGlock);
+  addBell(mix, 0.110, 0.49, noteHz(91), 0.8f, 0.16, kGlock);
+  fadeEdges(mix.data(), 0.001, 0.01);
+  return finishClip("buy", std::move(mix.data()), 0.6f, false);
+}
+
+AudioClipData makeLocked() {
+  // A dull "thunk": a low tone that sags in pitch, muffled by a low-pass, with a soft knock
+  // at the front. Its second and third harmonics carry it on small speakers.
+  const std::size_t n = framesFor(0.2);
+  std::vector<float> out(n);
+  Noise noise(0x10c4u);
+  OnePoleLowpass knock(900);
+  OnePoleLowpass muffle1(1400), muffle2(1400);
+  double phase = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double hz = 120.0 + 80.0 * std::exp(-t / 0.04);
+    const double amp = std::min(1.0, t / 0.002) * std::exp(-t / 0.05);
+    const double tone = std::sin(phase) + 0.45 * std::sin(2 * phase) + 0.2 * std::sin(3 * phase);
+    const double thud = amp * tone + 0.8 * std::exp(-t / 0.008) * knock.process(noise.next());
+    out[i] = muffle2.process(muffle1.process(static_cast<float>(thud)));
+    phase += kTwoPi * hz / kRate;
+  }
+  fadeEdges(out, 0.001, 0.02);
+  return finishClip("locked", std::move(out), 0.6f, false);
+}
+
+AudioClipData makeFireOut() {
+  // Steam off the embers: noise through a band-pass that falls from a hiss to a breath,
+  // swelling in quickly and dying away.
+  const std::size_t n = framesFor(0.7);
+  std::vector<float> out(n);
+  Noise noise(0xf12eu);
+  StateVariableFilter band(4500, 0.7);
+  // Two gentle low-passes after the band keep the top octaves from fizzing.
+  OnePoleLowpass soften1(5000), soften2(5000);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    band.setCutoff(1200.0 + 3300.0 * std::exp(-t / 0.2));
+    const double env = std::min(1.0, t / 0.015) * std::exp(-t / 0.18);
+    out[i] = static_cast<float>(env * soften2.process(soften1.process(band.process(noise.next()).band)));
+  }
+  fadeEdges(out, 0.001, 0.05);
+  return finishClip("fireout", std::move(out), 0.5f, false);
+}
+
+// Brass-like: every harmonic, falling off gently; the slow attack gives the "blown" start.
+double brassWave(double s, double c) { return partials<6>(s, c, {1.0, 0.6, 0.42, 0.26, 0.15, 0.08}); }
+
+AudioClipData makeFanfare() {
+  // G-C-E triplet pickup into a held C major chord with the melody on top.
+  MixBuffer mix(framesFor(1.7), false);
+  const Envelope shortNote{0.012, 0.5, 0.04};
+  const Envelope held{0.02, 0.9, 0.25};
+  const double step = 0.11;
+  addNote(mix, 0 * step, step - 0.02, noteHz(67), 0.5f, shortNote, brassWave);
+  addNote(mix, 1 * step, step - 0.02, noteHz(72), 0.5f, shortNote, brassWave);
+  addNote(mix, 2 * step, step - 0.02, noteHz(76), 0.5f, shortNote, brassWave);
+  for (int midi : {72, 76, 79}) addNote(mix, 3 * step, 1.0, noteHz(midi), 0.3f, held, brassWave);
+  addNote(mix, 3 * step, 1.0, noteHz(84), 0.5f, held, brassWave);
+  addNote(mix, 3 * step, 1.0, noteHz(48), 0.35f, held, bassWaveFanfare);
+  fadeEdges(mix.data(), 0.001, 0.05);
+  return finishClip("fanfare", std::move(mix.data()), 0.6f, false);
+}
+
+AudioClipData makeReward() {
+  // A sparkle: five bars running up a G major arpeggio, each left ringing under the next.
+  MixBuffer mix(framesFor(1.1), false);
+  const int notes[] = {79, 83, 86, 91, 95};
+  for (int k = 0; k < 5; ++k) {
+    const double start = 0.065 * k;
+    addBell(mix, start, 1.1 - start, noteHz(notes[k]), k == 4 ? 0.8f : 0.55f, 0.3, kGlock);
+  }
+  fadeEdges(mix.data(), 0.001, 0.03);
+  return finishClip("reward", std::move(mix.data()), 0.55f, false);
+}
+
 struct Maker {
   std::string_view name;
   AudioClipData (*make)();
 };
 
-constexpr std::array<Maker, 7> kMakers = {{
+constexpr std::array<Maker, 12> kMakers = {{
     {"theme", &makeThemeTune},
     {"coin", &makeCoin},
     {"click", &makeClick},
@@ -148,6 +266,11 @@ constexpr std::array<Maker, 7> kMakers = {{
     {"siren", &makeSiren},
     {"whoosh", &makeWhoosh},
     {"pop", &makePop},
+    {"buy", &makeBuy},
+    {"locked", &makeLocked},
+    {"fireout", &makeFireOut},
+    {"fanfare", &makeFanfare},
+    {"reward", &makeReward},
 }};
 
 }  // namespace

@@ -9,6 +9,11 @@
 //   "siren"  two-tone fire siren (hi-lo, 0.5 s each), 2 s, loops seamlessly
 //   "whoosh" UI swipe, 0.4 s
 //   "pop"    UI bubble pop, 0.1 s
+//   "buy"     register "ka-ching": a tick and a rising C-E-G of glockenspiel bars, 0.6 s
+//   "locked"  dull low thunk for a press that does nothing, 0.2 s
+//   "fireout" falling hiss of steam off a fire put out, 0.7 s
+//   "fanfare" brassy pickup into a held C major chord, 1.7 s
+//   "reward"  sparkling G major arpeggio of bells, 1.1 s
 // Every clip is deterministic (same bytes on every run) and peaks below full scale. Making all
 // of them takes a few tens of milliseconds, so do it once and keep the results.
 #include <optional>

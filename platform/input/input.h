@@ -22,7 +22,7 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Up, Down, Left, Right, Escape, Space, Count };
+enum class Key { Up, Down, Left, Right, Escape, Space, Digit1, Digit2, Digit3, Count };
 
 class Input {
  public:

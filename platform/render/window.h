@@ -41,7 +41,7 @@ enum class WindowEventType : uint8_t {
 };
 
 /// Keys the game reacts to; others are not reported. Back is Escape or the Android back key.
-enum class WindowKey : uint8_t { Unknown, F11, Back, Up, Down, Left, Right, Space, Enter };
+enum class WindowKey : uint8_t { Unknown, F11, Back, Up, Down, Left, Right, Space, Enter, Digit1, Digit2, Digit3 };
 
 struct WindowEvent {
   WindowEventType type = WindowEventType::Quit;

@@ -34,6 +34,15 @@ WindowKey translateKey(SDL_Keycode code) {
       return WindowKey::Right;
     case SDLK_SPACE:
       return WindowKey::Space;
+    case SDLK_1:
+    case SDLK_KP_1:
+      return WindowKey::Digit1;
+    case SDLK_2:
+    case SDLK_KP_2:
+      return WindowKey::Digit2;
+    case SDLK_3:
+    case SDLK_KP_3:
+      return WindowKey::Digit3;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       return WindowKey::Enter;

@@ -9,7 +9,8 @@
 //   enter / exit  the pointer moved onto / off the target (a finger: from its press to its lift)
 //   down / up     a press began on the target / that press ended (wherever the pointer is)
 //   click         a press that began on the target ended over it
-// Objects whose Button is not interactable get no down, up or click.
+// Objects whose Button is not interactable get no down, up or click; a press on one is
+// delivered as lockedPress instead, so a widget can show that it cannot be used now.
 #include <glm/glm.hpp>
 
 namespace fc {
@@ -28,6 +29,7 @@ class PointerHandler {
   virtual void onPointerDown(const PointerEvent& event) {}
   virtual void onPointerUp(const PointerEvent& event) {}
   virtual void onPointerClick(const PointerEvent& event) {}
+  virtual void onLockedPress(const PointerEvent& event) {}
 };
 
 inline PointerHandler::~PointerHandler() = default;

@@ -75,11 +75,13 @@ void RectTransform::relayout() {
   markLaidOut(now);
 }
 
-void RectTransform::onCreate() {
+void RectTransform::applySceneLayout() {
   if (std::isnan(initialAnchoredPosition_.x)) return;
   setAnchoredPosition(initialAnchoredPosition_);
   initialAnchoredPosition_ = glm::vec2(NAN);
 }
+
+void RectTransform::onCreate() { applySceneLayout(); }
 
 UiRect RectTransform::worldRect() const {
   const UiRect r = rect();

@@ -74,6 +74,12 @@ class RectTransform : public Component {
   /// This object's rectangle (Canvas or RectTransform), or an empty one at its origin.
   static UiRect rectOf(const SceneObject& object, bool reference);
 
+  /// Puts the widget where its scene file places it, if that has not happened yet. It happens
+  /// by itself at creation, which for a widget under an inactive parent (a hidden popup) is
+  /// its first showing; code that moves such a widget before then calls this first, or the
+  /// move is lost when the widget is created.
+  void applySceneLayout();
+
   void onCreate() override;
 
   static void describe(TypeBuilder<RectTransform>& type);

@@ -12,7 +12,7 @@
 namespace fc {
 namespace {
 
-enum class PointerCall { Enter, Exit, Down, Up, Click };
+enum class PointerCall { Enter, Exit, Down, Up, Click, LockedPress };
 
 std::vector<PointerHandler*> handlersOf(const SceneObject& o) {
   std::vector<PointerHandler*> out;
@@ -63,6 +63,7 @@ void deliver(SceneObject* target, PointerCall call, const PointerEvent& e) {
       case PointerCall::Down: h->onPointerDown(e); break;
       case PointerCall::Up: h->onPointerUp(e); break;
       case PointerCall::Click: h->onPointerClick(e); break;
+      case PointerCall::LockedPress: h->onLockedPress(e); break;
     }
   }
 }
@@ -158,6 +159,8 @@ void UiSystem::press(PointerState& s, SceneObject* target, glm::vec2 position) {
   if (SceneObject* p = s.pressed.get()) {
     s.downDelivered = true;
     deliver(p, PointerCall::Down, {s.id, position, position});
+  } else if (target) {
+    deliver(target, PointerCall::LockedPress, {s.id, position, position});
   }
 }
 
@@ -171,6 +174,20 @@ void UiSystem::release(PointerState& s, SceneObject* target, glm::vec2 position)
   // Up always balances a delivered down; the click needs the button to still take presses.
   deliver(p, PointerCall::Up, e);
   if (p == target && p->activeInHierarchy() && acceptsPress(*p)) deliver(p, PointerCall::Click, e);
+}
+
+void UiSystem::tapWidget(SceneObject& widget) {
+  if (!widget.activeInHierarchy()) return;
+  glm::vec2 at{0.0f};
+  if (const RectTransform* rt = widget.getComponent<RectTransform>()) at = rt->worldRect().center();
+  const PointerEvent e{-1, at, at};
+  if (!acceptsPress(widget)) {
+    deliver(&widget, PointerCall::LockedPress, e);
+    return;
+  }
+  deliver(&widget, PointerCall::Down, e);
+  deliver(&widget, PointerCall::Up, e);
+  if (widget.activeInHierarchy() && acceptsPress(widget)) deliver(&widget, PointerCall::Click, e);
 }
 
 void UiSystem::leave(PointerState& s, glm::vec2 position) {

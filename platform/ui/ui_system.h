@@ -9,7 +9,8 @@
 // Interactive widgets are active objects with an enabled Button or an enabled Image with
 // raycastTarget; the topmost one under a point wins: canvases by sortOrder (higher first,
 // later-enabled first on ties), then later siblings before earlier ones, children before
-// their parent. It also installs Input's widget hit test, so input.isPointerOverWidget()
+// their parent. A press on a widget whose Button is not interactable is delivered as a
+// locked press (pointer_handler.h) and nothing else. It also installs Input's widget hit test, so input.isPointerOverWidget()
 // is true over any interactive widget (a disabled button included: it still blocks).
 // The mouse only hovers once it has moved or pressed since the last touch, so a lifted finger
 // leaves no phantom hover. Created by the first Canvas that is enabled.
@@ -41,6 +42,10 @@ class UiSystem : public FrameSystem {
   void layout();
   /// Step 2 alone, for a front end that needs to run it at another point of the frame.
   void processPointer(Engine& engine);
+
+  /// A tap on `widget` that comes from elsewhere than the pointer (a key): down, up and click
+  /// to its handlers when it takes presses, else a locked press, as a real tap would give.
+  static void tapWidget(SceneObject& widget);
 
   /// The topmost interactive widget at a screen point, or nullptr.
   SceneObject* hitTest(glm::vec2 screen) const;

@@ -98,6 +98,35 @@ TEST_F(AudioManagerTest, MuteDropsPlaysSilentlyButStopStillWorks) {
   EXPECT_TRUE(player(0)->isPlaying()) << "the theme loops";
 }
 
+TEST_F(AudioManagerTest, MusicMuteKeepsOnlyTheThemeFromPlaying) {
+  manager->Play("theme");
+  manager->MuteMusic();
+  EXPECT_FALSE(player(0)->isPlaying());
+  manager->Play("theme");
+  EXPECT_FALSE(player(0)->isPlaying());
+  manager->Play("coin");
+  EXPECT_TRUE(player(1)->isPlaying());
+  manager->UnMuteMusic();
+  EXPECT_TRUE(player(0)->isPlaying());
+}
+
+TEST_F(AudioManagerTest, MinIntervalDropsPlaysThatComeTooSoon) {
+  manager->sounds[1].minInterval = 0.1f;
+  auto stepAndPlay = [&](float seconds) {
+    engine.step(seconds);
+    const VoiceId before = player(1)->voice();
+    manager->Play("coin");
+    return player(1)->voice() != before;
+  };
+  EXPECT_TRUE(stepAndPlay(0.01f)) << "the first play is never held back";
+  EXPECT_FALSE(stepAndPlay(0.05f));
+  EXPECT_FALSE(stepAndPlay(0.04f));
+  EXPECT_TRUE(stepAndPlay(0.02f)) << "0.11 s after the last play let through";
+  manager->sounds[1].minInterval = 0;
+  EXPECT_TRUE(stepAndPlay(0.0f));
+  EXPECT_TRUE(stepAndPlay(0.0f));
+}
+
 TEST_F(AudioManagerTest, ASecondManagerDestroysItsOwnObjectAndTheFirstOutlivesLoads) {
   engine.setBuildList({{"level", [](Scene& s, std::string*) {
                           s.createRoot("Floor");

@@ -2,9 +2,15 @@
 // target, the click action, and what blocks it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "platform/core/type_registry.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/ui_system.h"
+#include "ui/audio_manager.h"
 #include "tests/platform/ui/ui_test_scene.h"
 #include "ui/button_controller.h"
 #include "ui/ui_animations.h"
@@ -102,6 +108,51 @@ TEST_F(ButtonControllerTest, ANonInteractableButtonOnTheObjectKeepsThePointerAwa
   engine.input.mouseUp(at());
   frames(2);
   EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ButtonControllerTest, ALockedPressShakesAboutTheRestPlaceAndPlaysTheDullSound) {
+  auto m = std::make_unique<AudioManager>();
+  m->sounds.push_back({"locked", std::dynamic_pointer_cast<AudioClip>(TypeRegistry::instance().provideAsset("locked"))});
+  AudioManager* audio = static_cast<AudioManager*>(engine.createObject("Audio")->addComponent(std::move(m)));
+  ButtonController* b = makeButton(true, false);
+  b->object().addComponent<Button>()->setInteractable(false);
+  const float rest = b->object().localPosition().x;
+
+  engine.input.mouseDown(at());
+  frame();
+  EXPECT_TRUE(audio->sounds[0].source->isPlaying());
+  float widest = 0;
+  for (int i = 0; i < 12; ++i) {  // 0.2 s: half the shake, then a second press mid-swing
+    frame();
+    widest = std::max(widest, std::abs(b->object().localPosition().x - rest));
+  }
+  EXPECT_GT(widest, 8.0f) << "the shake should be plain to see";
+  EXPECT_LE(widest, ButtonController::kShakePixels);
+  engine.input.mouseUp(at());
+  frame();
+  engine.input.mouseDown(at());
+  frames(40);
+  EXPECT_FLOAT_EQ(b->object().localPosition().x, rest) << "a shake restarted mid-swing still ends at rest";
+  EXPECT_EQ(b->object().localScale(), glm::vec3(1)) << "no press feedback and";
+  engine.input.mouseUp(at());
+  frame();
+  EXPECT_EQ(clicks, 0) << "no click";
+
+  // A key that taps the widget reaches the same two paths.
+  UiSystem::tapWidget(b->object());
+  frame();
+  EXPECT_NE(b->object().localPosition().x, rest);
+  b->object().getComponent<Button>()->setInteractable(true);
+  UiSystem::tapWidget(b->object());
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(ButtonShake, SwingsDieAwayAndEndAtRest) {
+  EXPECT_EQ(ButtonController::shakeOffset(0), 0.0f);
+  EXPECT_NEAR(ButtonController::shakeOffset(1), 0.0f, 1e-4f);
+  const float first = std::abs(ButtonController::shakeOffset(1 / (4 * ButtonController::kShakeSwings)));
+  const float last = std::abs(ButtonController::shakeOffset(1 - 3 / (4 * ButtonController::kShakeSwings)));
+  EXPECT_GT(first, 3 * last);
 }
 
 }  // namespace

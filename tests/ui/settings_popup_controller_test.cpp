@@ -2,6 +2,10 @@
 // the music switch reaching the audio manager, and quitting.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -9,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_access.h"
+#include "platform/scene/scene_loader.h"
 #include "platform/ui/image.h"
 #include "ui/audio_manager.h"
 #include "ui/settings_popup_controller.h"
@@ -40,8 +45,11 @@ struct SettingsPopupTest : ::testing::Test {
   }
   AudioManager* makeAudio() {
     auto m = std::make_unique<AudioManager>();
-    m->sounds.push_back(
-        {"theme", std::dynamic_pointer_cast<AudioClip>(TypeRegistry::instance().provideAsset("theme")), 0.75f, 1, true, {}});
+    auto clip = [](const char* name) {
+      return std::dynamic_pointer_cast<AudioClip>(TypeRegistry::instance().provideAsset(name));
+    };
+    m->sounds.push_back({"theme", clip("theme"), 0.75f, 1, true});
+    m->sounds.push_back({"coin", clip("coin"), 0.75f, 1, false});
     return static_cast<AudioManager*>(engine.createObject("Audio")->addComponent(std::move(m)));
   }
   static float knobX(const Handle<Image>& knob) { return knob->object().localPosition().x; }
@@ -112,24 +120,27 @@ TEST_F(SettingsPopupTest, ClickLocksItsOwnSwitchUntilTheKnobHasSlid) {
   EXPECT_EQ(knobX(p->btnSound), 45.0f);
 }
 
-TEST_F(SettingsPopupTest, MusicSwitchMutesAndUnmutesTheAudioManager) {
+TEST_F(SettingsPopupTest, MusicSwitchSilencesTheMusicOnlyAndSoundSwitchEverything) {
   AudioManager* audio = makeAudio();
   AudioPlayer* theme = audio->sounds[0].source.get();
+  AudioPlayer* coin = audio->sounds[1].source.get();
   store.setInt("musicState", 1);
   SettingsPopupController* p = makePopup();
   engine.step(0.05f);
-  EXPECT_TRUE(audio->isMute) << "a stored off mutes the game from the start";
+  EXPECT_TRUE(audio->isMusicMute) << "a stored off keeps the music off from the start";
   audio->Play("theme");  // the level's start-up request
   EXPECT_FALSE(theme->isPlaying());
+  audio->Play("coin");
+  EXPECT_TRUE(coin->isPlaying()) << "music off leaves the effects playing";
 
   p->musicInteract();
-  EXPECT_FALSE(audio->isMute);
+  EXPECT_FALSE(audio->isMusicMute);
   EXPECT_TRUE(theme->isPlaying());
   const VoiceId playing = theme->voice();
   advance(0.3f);
 
   p->musicInteract();
-  EXPECT_TRUE(audio->isMute);
+  EXPECT_TRUE(audio->isMusicMute);
   EXPECT_FALSE(theme->isPlaying());
   EXPECT_EQ(audioDevice().masterVolume(), 1.0f) << "music leaves the master volume alone";
 
@@ -140,6 +151,61 @@ TEST_F(SettingsPopupTest, MusicSwitchMutesAndUnmutesTheAudioManager) {
   p->musicInteract(true, 0);
   EXPECT_EQ(theme->voice(), restarted);
   EXPECT_NE(restarted, playing);
+
+  // The sound switch is the master volume: it silences music and effects alike.
+  p->soundInteract();
+  EXPECT_EQ(audioDevice().masterVolume(), 0.0f);
+  EXPECT_FALSE(audio->isMute);
+}
+
+TEST_F(SettingsPopupTest, OffReadsAsOffTheIconOnTheFreeSideAndTheTrackGreyed) {
+  SettingsPopupController* p = makePopup();
+  // The switch as the scene builds it: knob and icon inside a track with its own Image.
+  SceneObject* track = engine.createObject("Track", &p->object());
+  Image* trackImage = track->addComponent<Image>();
+  p->btnSound->object().setParent(track);
+  p->shapeSound->object().setParent(track);
+  engine.step(0.05f);
+  EXPECT_EQ(p->shapeSound->object().localPosition().x, -45.0f) << "on: the knob is right, the icon left";
+  EXPECT_EQ(trackImage->color(), p->trackOn);
+  EXPECT_EQ(p->shapeSound->color(), p->iconOn);
+
+  p->soundInteract();
+  EXPECT_EQ(p->shapeSound->object().localPosition().x, 45.0f) << "off: the icon moves out of the knob's way";
+  EXPECT_EQ(p->shapeSound->color(), p->iconOff);
+  advance(0.3f);
+  EXPECT_EQ(knobX(p->btnSound), -45.0f);
+  EXPECT_EQ(trackImage->color(), p->trackOff);
+}
+
+TEST_F(SettingsPopupTest, AStoredOffHoldsInAPopupThatStartsHiddenUntilItIsShown) {
+  // The scene's layout of a hidden widget is applied when it is first shown; it must not
+  // undo the state the popup put it in at start.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("settings_hidden_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(file) << R"({"objects": [
+    {"name": "Settings", "components": [{"type": "Canvas"}, {"type": "SettingsPopupController",
+      "btnSound": "Panel/Track/Knob", "btnMusic": "Panel/Track/Knob", "shapeSound": "Panel/Track/State",
+      "shapeMusic": "Panel/Track/State"}],
+     "children": [{"name": "Panel", "active": false, "components": [{"type": "RectTransform"}], "children": [
+       {"name": "Track", "components": [{"type": "Image"}], "children": [
+         {"name": "Knob", "components": [{"type": "RectTransform", "anchoredPosition": [45, 0]}, {"type": "Image"}]},
+         {"name": "State", "components": [{"type": "RectTransform", "anchoredPosition": [-45, 0]}, {"type": "Image"}]}]}]}]}]})";
+  engine.setBuildList({{"popup", [file](Scene& scene, std::string* error) { return loadSceneFile(scene, file.string(), error); }}});
+  store.setInt("soundState", 1);
+  store.setInt("musicState", 1);
+  engine.loadScene(0);
+  engine.flushSceneLoads();
+  engine.step(0.05f);
+  engine.step(0.05f);
+  std::filesystem::remove(file);
+  ASSERT_EQ(store.getInt("soundState", -1), 1) << "the popup has started";
+  SceneObject* panel = engine.activeScene()->find("/Settings/Panel");
+  ASSERT_NE(panel, nullptr);
+  panel->setActive(true);
+  engine.step(0.05f);
+  EXPECT_EQ(engine.activeScene()->find("/Settings/Panel/Track/Knob")->localPosition().x, -45.0f);
+  EXPECT_EQ(engine.activeScene()->find("/Settings/Panel/Track/State")->localPosition().x, 45.0f);
 }
 
 TEST_F(SettingsPopupTest, QuitGameQuitsAtOnce) {

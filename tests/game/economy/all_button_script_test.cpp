@@ -49,6 +49,7 @@ TEST_F(UpgradeShopTest, ButtonsFollowTheBalance) {
     for (auto [o, want] : {std::pair{squad, c.squad}, std::pair{streng, c.streng}, std::pair{speed, c.speed}}) {
       EXPECT_EQ(button(o)->interactable(), want) << o->name();
       expectLook(image(o), want ? *on : *off);
+      EXPECT_EQ(o->child(1)->activeSelf(), want) << o->name() << ": the arrow shows only what can be bought";
     }
   }
 }

@@ -2,7 +2,9 @@
 // crew arriving, and the save on quit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "game/economy/all_button_script.h"
 #include "game/level/all_worker_controller.h"
@@ -13,6 +15,7 @@
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/rect_transform.h"
+#include "ui/audio_manager.h"
 
 namespace fc {
 namespace {
@@ -133,6 +136,69 @@ TEST_F(LevelContentTest, AFreshLevelHidesItsSecondFloorFromItsFirstFrameYetCount
       EXPECT_FALSE(o->activeSelf()) << path << " shows before the crew reaches the second floor";
     }
   }
+}
+
+TEST_F(LevelContentTest, KeysBuyTheUpgradesHurryTheCrewAndOpenAndCloseTheSettings) {
+  while (!AllWorkerController::Instance && engine.time.now < 2) runner.step();
+  runUntil(engine.time.now + 4);  // past the start popup
+  AllWorkerController* level = AllWorkerController::Instance;
+  AllButtonScript* hud = AllButtonScript::Instance;
+  ASSERT_TRUE(level && hud);
+  auto press = [&](Key key) {
+    engine.input.keyDown(key);
+    runner.step();
+    engine.input.keyUp(key);
+    runner.step();
+  };
+
+  // The boot scene's audio manager plays on the silent device: a sound started leaves a voice.
+  AudioManager* audio = AudioManager::instance.get();
+  ASSERT_NE(audio, nullptr);
+  auto voiceOf = [&](const char* name) {
+    for (const Sound& s : audio->sounds)
+      if (s.name == name) return s.source->voice();
+    return VoiceId{};
+  };
+
+  level->moneyTotal = 100000;
+  level->CheckButtonInteractive();
+  press(Key::Digit1);
+  EXPECT_TRUE(voiceOf("buy")) << "a purchase rings the till";
+  press(Key::Digit2);
+  press(Key::Digit3);
+  EXPECT_EQ(level->levelWorker, 2);
+  EXPECT_EQ(level->levelStreng, 2);
+  EXPECT_EQ(level->levelSpeed, 2);
+
+  // A key on an upgrade the balance does not cover gets what a click gets: a shake, no sale.
+  level->moneyTotal = 0;
+  level->CheckButtonInteractive();
+  const float rest = hud->speedbtt->localPosition().x;
+  press(Key::Digit3);
+  float widest = 0;
+  for (int i = 0; i < 20; ++i, runner.step()) widest = std::max(widest, std::abs(hud->speedbtt->localPosition().x - rest));
+  EXPECT_EQ(level->levelSpeed, 2);
+  EXPECT_GT(widest, 5.0f);
+  EXPECT_TRUE(voiceOf("locked"));
+
+  level->tapspeedup = false;
+  engine.input.keyDown(Key::Space);
+  runner.step();
+  EXPECT_TRUE(level->tapspeedup) << "Space is a press on the scene";
+  engine.input.keyUp(Key::Space);
+
+  SceneObject* panel = engine.activeScene()->find("/Settings/Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->activeSelf());
+  press(Key::Escape);
+  EXPECT_TRUE(panel->activeSelf());
+  // Under the open settings a click cannot reach the upgrades, and neither can a key.
+  level->moneyTotal = 100000;
+  level->CheckButtonInteractive();
+  press(Key::Digit2);
+  EXPECT_EQ(level->levelStreng, 2);
+  press(Key::Escape);
+  EXPECT_FALSE(panel->activeSelf());
 }
 
 }  // namespace

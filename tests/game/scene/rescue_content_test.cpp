@@ -2,11 +2,17 @@
 // mother from her push to the end of her treatment, and the water-cannon finale.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+
 #include <glm/geometric.hpp>
 
 #include "game/scene/cannon_script.h"
 #include "game/scene/mom_controller.h"
+#include "platform/core/type_registry.h"
 #include "platform/scene/scene_loader.h"
+#include "ui/audio_manager.h"
 #include "tests/game/scene/rescue_fixture.h"
 
 namespace fc::rescuetest {
@@ -84,12 +90,20 @@ TEST_F(RescueContentTest, TheWaterCannonPutsOutTwoFireGroupsAndOffersTheNextLeve
   level->t2itemcout = 4;
   level->itemrobbed = 2;
 
+  auto sounds = std::make_unique<AudioManager>();
+  for (auto [name, clip] : {std::pair{"water", "water"}, {"fireout", "fireout"}, {"clear", "fanfare"}})
+    sounds->sounds.push_back({name, std::dynamic_pointer_cast<AudioClip>(TypeRegistry::instance().provideAsset(clip)),
+                              0.75f, 1.0f, std::string(name) == "water"});
+  AudioManager* audio = static_cast<AudioManager*>(engine.createObject("Audio")->addComponent(std::move(sounds)));
+  auto sounding = [&](int i) { return audio->sounds[static_cast<size_t>(i)].source->isPlaying(); };
+
   cannon->setActive(true);
   script->LuaTat(0);
   const double started = engine.time.now;
   stepUntil(started, 1.1);
   SceneObject* firefighter = script->linhcuuhoa.get();
   EXPECT_TRUE(script->effect->activeSelf());
+  EXPECT_TRUE(sounding(0)) << "the water sounds while the jet is on";
   EXPECT_NEAR(firefighter->position().z, 62.5f, 1e-4f);
   stepUntil(started, 6.5);
   EXPECT_NEAR(bar->child(0)->getComponent<Image>()->fillAmount(), 0.6f, 1e-5f);
@@ -99,6 +113,10 @@ TEST_F(RescueContentTest, TheWaterCannonPutsOutTwoFireGroupsAndOffersTheNextLeve
   EXPECT_NEAR(firefighter->position().x, 1.5f, 1e-4f);
   EXPECT_EQ(stateOf(firefighter), "idle");
   EXPECT_TRUE(hud->popupNextScene->activeSelf());
+  EXPECT_FALSE(script->effect->activeSelf());
+  EXPECT_FALSE(sounding(0)) << "and stops with it";
+  EXPECT_TRUE(audio->sounds[1].source->voice()) << "a fire group put out hisses";
+  EXPECT_TRUE(audio->sounds[2].source->voice()) << "the cleared level's fanfare";
   expectNoWarnings(log);
 }
 

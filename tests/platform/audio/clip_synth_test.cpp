@@ -19,7 +19,8 @@ const std::map<std::string, Expected>& expectedClips() {
   static const std::map<std::string, Expected> table = {
       {"theme", {16.0f, 24.0f, true}}, {"coin", {0.24f, 0.26f, false}},  {"click", {0.045f, 0.055f, false}},
       {"water", {1.45f, 1.55f, true}}, {"siren", {1.95f, 2.05f, true}},  {"whoosh", {0.2f, 0.6f, false}},
-      {"pop", {0.05f, 0.2f, false}},
+      {"pop", {0.05f, 0.2f, false}},    {"buy", {0.5f, 0.7f, false}},     {"locked", {0.1f, 0.3f, false}},
+      {"fireout", {0.4f, 0.9f, false}}, {"fanfare", {1.2f, 2.0f, false}}, {"reward", {0.8f, 1.3f, false}},
   };
   return table;
 }
