@@ -101,6 +101,7 @@ void LoadSaveManager::SaveData() {
   timeexit = formatLocalTime(localClock().now());
   store.setString("exittime", timeexit);
   group.commit();  // a failed commit keeps the previous record whole; the store warns
+  if (afterSave) afterSave(*this);
 }
 
 }  // namespace fc
