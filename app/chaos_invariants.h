@@ -40,7 +40,7 @@ class ChaosInvariants {
   static constexpr double kLevelOverheadSeconds = 120;
   /// The clearing bound over the estimate of one crew member's walks (slack for the
   /// crowding on the stairs, the cushion, waiting for a carrier).
-  static constexpr double kClearSafetyFactor = 2;
+  static constexpr double kClearSafetyFactor = 1.25;
 
   ChaosInvariants();
   ~ChaosInvariants();
@@ -61,6 +61,8 @@ class ChaosInvariants {
   /// three axis distances), beating out each fire spot; that times kClearSafetyFactor, plus
   /// kLevelOverheadSeconds.
   static double clearBound(const AllWorkerController& level);
+  /// clearBound() of the level in play, once it has started (0 before).
+  double levelBound() const { return levelBound_; }
 
   /// A popup of a scene: an object under a canvas named "Popup..." or "Panel".
   struct Popup {

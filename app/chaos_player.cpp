@@ -98,9 +98,9 @@ void ChaosPlayer::watchLevel(Engine& engine, AllWorkerController* level) {
   if (!level || level->t2itemcout <= 0 || level->itemrobbed < level->t2itemcout) return;
   if (clearedAt_ < 0) {
     clearedAt_ = now;
-    char line[96];
-    std::snprintf(line, sizeof line, "level %d cleared at %.1f s (%.1f s in the level)", levelNumber_, now,
-                  now - levelStart_);
+    char line[128];
+    std::snprintf(line, sizeof line, "level %d cleared at %.1f s (%.1f s in the level, bound %.0f s)", levelNumber_,
+                  now, now - levelStart_, invariants_.levelBound());
     say(engine, line);
   }
   // The last level offers no next one: a new player's game from an empty store.
