@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "game/crew/worker3_controller.h"
+#include "game/economy/all_button_script.h"
 #include "game/level/all_worker_controller.h"
 #include "game/level/item_take_away.h"
 #include "platform/nav/nav_agent.h"
@@ -16,6 +17,9 @@
 #include "platform/nav/nav_settings.h"
 #include "platform/nav/nav_walkable.h"
 #include "platform/physics/colliders.h"
+#include "platform/ui/button.h"
+#include "ui/auto_hide.h"
+#include "ui/object_switch.h"
 
 namespace fc {
 namespace {
@@ -106,6 +110,7 @@ class LevelCheck {
 
     fixedPoints(*lm);
     reachability(scene, *lm, order);
+    popups(scene);
   }
 
  private:
@@ -174,6 +179,64 @@ class LevelCheck {
     reach(lm.posdem.get(), kCushionArrival, "the cushion spot");
     if (auto* carrier = lm.Worker3->getComponent<Worker3Controller>()) reach(carrier->pos.get(), kWaypointArrival, "the cushion carrier's waypoint");
     for (auto& t : lm.ListCurrentItemToFire) reach(t.get(), kFireTargetArrival, "this fire target");
+  }
+
+  // Every popup must go away again: by a control on it that closes it, or by a timer (its
+  // AutoHide, or the game's own for the start and no-video popups). Popups are the HUD's
+  // cards and whatever a button opens through an ObjectSwitch.
+  void popups(Scene& scene) {
+    std::vector<std::pair<SceneObject*, bool>> popups;  // the popup, closed by the game's timer
+    AllButtonScript* hud = findComponent<AllButtonScript>(scene);
+    if (hud) {
+      for (const ObjectRef* timed : {&hud->popupStart, &hud->popupAdNotAvailable})
+        if (*timed) popups.emplace_back(timed->get(), true);
+      for (const ObjectRef* card : {&hud->popupNextScene, &hud->popupEarning, &hud->popupGetMoney})
+        if (*card) popups.emplace_back(card->get(), false);
+    }
+    forEach(scene, [&](SceneObject& o) {
+      Button* b = o.getComponent<Button>();
+      for (size_t i = 0; b && i < b->onClick().size(); ++i) {
+        const ActionBinding& a = b->onClick()[i];
+        auto* sw = dynamic_cast<ObjectSwitch*>(a.target().get());
+        if (!sw || !a.method() || (a.method()->name != "Show" && a.method()->name != "Toggle")) continue;
+        SceneObject* opened = switched(*sw);
+        bool known = false;
+        for (auto& p : popups) known = known || p.first == opened;
+        if (!known) popups.emplace_back(opened, false);
+      }
+    });
+    for (auto& [popup, timed] : popups)
+      if (!timed && !popup->getComponent<AutoHide>() && !hasCloseControl(*popup, hud))
+        problem(popup->path(), "this popup has no control that closes it and no timer (AutoHide)");
+  }
+
+  static SceneObject* switched(ObjectSwitch& sw) { return sw.target ? sw.target.get() : &sw.object(); }
+
+  // A button on the popup whose click hides it (or a parent of it), or runs a HUD command
+  // that closes it.
+  static bool hasCloseControl(SceneObject& popup, AllButtonScript* hud) {
+    bool found = false;
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+      if (Button* b = o.getComponent<Button>())
+        for (const ActionBinding& a : b->onClick()) found = found || closes(a, popup, hud);
+      for (int i = 0; i < o.childCount() && !found; ++i) walk(*o.child(i));
+    };
+    walk(popup);
+    return found;
+  }
+
+  static bool closes(const ActionBinding& a, SceneObject& popup, AllButtonScript* hud) {
+    if (!a.method()) return false;
+    const std::string& call = a.method()->name;
+    if (auto* sw = dynamic_cast<ObjectSwitch*>(a.target().get())) {
+      SceneObject* hidden = switched(*sw);
+      return (call == "Hide" || call == "Toggle") && (hidden == &popup || popup.isChildOf(hidden));
+    }
+    if (hud && a.target().get() == hud) {
+      if (call == "GetMoneyOffline") return hud->popupEarning.get() == &popup;
+      if (call == "NextBtt") return hud->popupNextScene.get() == &popup;
+    }
+    return false;
   }
 
   std::string scene_;

@@ -4,7 +4,8 @@
 // references are set, the mother stands where the take order needs her, every thing of the
 // take order and every destination the crew uses (exit, stretchers, cushion spot, waypoint,
 // fire targets) is reachable on the navigation mesh from where the crew appears, within the
-// distance at which the crew counts an arrival, and the fixed points agree.
+// distance at which the crew counts an arrival, the fixed points agree, and every popup has a
+// control that closes it or a timer.
 #include <ostream>
 #include <vector>
 

@@ -97,11 +97,17 @@ bool isMother(const SceneObject* thing) {
   return kind && kind->typeItemAnim == ItemTakeAway::TypeItemAnim::Mom;
 }
 
+// A stretcher in place at once, as if it had slid in before the save, with no patient.
+void placeEmptyStretcher(SceneObject& stretcher) {
+  stretcher.setActive(true);
+  stretcher.setPosition(stretcher.position() + glm::vec3(0, 0, AllWorkerController::kStretcherSlide));
+  if (SceneObject* patient = stretcher.childOrNull(1)) patient->setActive(false);
+}
+
 // A stretcher whose patient was treated before the save: in place, patient lying on it,
 // the medic (child 0) giving first aid.
 void placeTreatedStretcher(SceneObject& stretcher) {
-  stretcher.setActive(true);
-  stretcher.setPosition(stretcher.position() + glm::vec3(0, 0, AllWorkerController::kStretcherSlide));
+  placeEmptyStretcher(stretcher);
   if (SceneObject* patient = stretcher.childOrNull(1)) patient->setActive(true);
   play(stretcher.childOrNull(0), "Cuuthuong");
 }
@@ -307,8 +313,17 @@ void AllWorkerController::SetUpSceneObject() {
     }
   } else {
     if (SceneObject* truck = trunk.get()) truck->setPosition(kTruckParked);
-    if (boy && cangboy) placeTreatedStretcher(*cangboy);
-    if (girl && canggirl) placeTreatedStretcher(*canggirl);
+    // A child delivered before the save lies on its stretcher; one still in the building has
+    // its stretcher in place and empty, ready for the crew to carry it there.
+    auto waiting = [&](const ObjectRef& child) {
+      return std::any_of(ListCurrentItemToRob.begin() + indexitemrob, ListCurrentItemToRob.end(),
+                         [&](const ObjectRef& thing) { return thing.get() == child.get(); });
+    };
+    for (const auto& [child, stretcher] : {std::pair{&boy, &cangboy}, std::pair{&girl, &canggirl}}) {
+      if (!*child || !*stretcher) continue;
+      if (waiting(*child)) placeEmptyStretcher(**stretcher);
+      else placeTreatedStretcher(**stretcher);
+    }
   }
   if (SceneObject* mom = cangmom.get()) {
     if (itemrobbed >= t1itemcout + 1) placeTreatedStretcher(*mom);

@@ -2,6 +2,8 @@
 // likely): the rescues still happen, and the victims are where the count says they are.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "game/level/item_take_away.h"
 #include "tests/support/real_level.h"
 
@@ -30,6 +32,48 @@ TEST(RestoredLevelTest, WithTheMotherNextTheCushionComesAndSheIsRescued) {
     EXPECT_TRUE(rescued) << "the mother is still out at " << mom->position().x << ", " << mom->position().z;
     EXPECT_GE(lm.moneyTotal - before, 400) << "her landing pays 400";
   }
+}
+
+struct ChildrenCase {
+  int level;
+  int delivered;
+  bool boyOut, girlOut;  // delivered before the save
+};
+
+// A child still in the building waits there; its stretcher stands ready, empty. A child
+// delivered before the save lies on its stretcher.
+TEST(RestoredLevelTest, EachChildIsEitherInTheBuildingOrOnItsStretcherNeverBoth) {
+  const ChildrenCase cases[] = {
+      {1, 3, false, false},  // the boy is the sixth thing, the girl the thirteenth
+      {1, 6, true, false},
+      {1, 13, true, true},
+      {3, 17, true, false},  // the girl is next, right after the mother
+  };
+  for (const ChildrenCase& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", " + std::to_string(c.delivered) + " delivered");
+    test::RealLevel game({{"gamelevel", c.level}, {"numItemRobbed", c.delivered}});
+    ASSERT_TRUE(game.booted());
+    AllWorkerController& lm = game.level();
+    for (const auto [child, stretcher, out] : {std::tuple{lm.boy.get(), lm.cangboy.get(), c.boyOut},
+                                                std::tuple{lm.girl.get(), lm.canggirl.get(), c.girlOut}}) {
+      ASSERT_NE(child, nullptr);
+      SCOPED_TRACE(child->name());
+      EXPECT_EQ(child->activeSelf(), !out) << "waiting in the building";
+      EXPECT_TRUE(stretcher->activeSelf()) << "the stretcher stands ready";
+      EXPECT_EQ(stretcher->child(1)->activeSelf(), out) << "lying on the stretcher";
+    }
+  }
+}
+
+TEST(RestoredLevelTest, AChildStillWaitingIsCarriedToItsStretcherAndLaidOnIt) {
+  test::RealLevel game({{"gamelevel", 1}, {"numItemRobbed", 5}});  // the boy is next
+  ASSERT_TRUE(game.booted());
+  AllWorkerController& lm = game.level();
+  SceneObject* patient = lm.cangboy->child(1);
+  ASSERT_FALSE(patient->activeSelf());
+  EXPECT_TRUE(game.run(90, [&] { return patient->activeSelf(); })) << "never laid on the stretcher";
+  EXPECT_FALSE(lm.boy->activeSelf());
+  EXPECT_GE(lm.itemrobbed, 6);
 }
 
 }  // namespace

@@ -139,4 +139,35 @@ TEST_F(ThreeLevelsTest, CheckContentPassesOnTheRealContentAndNamesBothFaultsOfAB
   EXPECT_FALSE(reported("level1:", "")) << "the untouched level stays clean\n" << bad.output;
 }
 
+TEST_F(ThreeLevelsTest, CheckContentNamesAPopupWithNeitherACloseControlNorATimer) {
+  const fs::path content = dir / "content";
+  fs::copy(FIRECREW_CONTENT_DIR, content, fs::copy_options::recursive);
+  // level 1: neither (the popup as it once was); level 2: the button alone; level 3: the timer alone.
+  const std::pair<const char*, std::pair<bool, bool>> levels[] = {
+      {"level1", {false, false}}, {"level2", {true, false}}, {"level3", {false, true}}};
+  for (const auto& [name, keep] : levels) {
+    edit(content / "scenes" / (std::string(name) + ".json"), [&](nlohmann::json& scene) {
+      nlohmann::json* popup = findObject(scene["objects"], "PopupGetMoney");
+      ASSERT_NE(popup, nullptr);
+      auto& children = (*popup)["children"];
+      if (!keep.first)
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [](const nlohmann::json& c) { return c["name"] == "CollectButton"; }),
+                       children.end());
+      auto& components = (*popup)["components"];
+      if (!keep.second)
+        components.erase(std::remove_if(components.begin(), components.end(),
+                                        [](const nlohmann::json& c) { return c["type"] == "AutoHide"; }),
+                         components.end());
+    });
+  }
+  const fc::test::ShellResult r = runGame("--check-content --content " + content.string());
+  EXPECT_NE(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("level1: /HUD/PopupGetMoney: this popup has no control that closes it and no timer"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("level2:"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("level3:"), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -121,6 +121,39 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{Kind::Boy, "be do cam 2 tay", 400, {0, -0.7f, 0.7f}},
                       KindCase{Kind::Mom, "chay", 0, {}}));
 
+// Where the crew passes out of view, an "ando" volume hides what it carries and a "hiendo"
+// volume shows it again; a member carrying nothing keeps its body whatever it passes.
+TEST_F(WorkerTest, ShowHideVolumesHideAndShowTheCarriedThingOnly) {
+  load();
+  auto volume = [&](const char* tag, glm::vec3 at) {
+    SceneObject* v = engine.activeScene()->createRoot(tag);
+    v->setTag(tag);
+    BoxCollider* box = v->addComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {2, 2, 2};
+    return engine.instantiate(*v, at, glm::quat(1, 0, 0, 0))->position();  // a live copy
+  };
+  const glm::vec3 hide = volume("ando", {0, 0, 20});
+  const glm::vec3 show = volume("hiendo", {0, 0, -20});
+  SceneObject* carrier = spawn();
+  SceneObject* empty = spawn();
+  moveTo(carrier, thing(0));
+  ASSERT_TRUE(crew(carrier).haveitem);
+  ASSERT_EQ(carrier->childOrNull(1), thing(0));
+
+  moveTo(carrier, hide);
+  EXPECT_FALSE(thing(0)->activeSelf());
+  EXPECT_TRUE(crew(carrier).haveitem) << "still carried, only out of sight";
+  moveTo(carrier, show);
+  EXPECT_TRUE(thing(0)->activeSelf());
+
+  for (const glm::vec3 at : {hide, show}) {
+    moveTo(empty, at);
+    EXPECT_TRUE(empty->child(0)->activeSelf()) << "the body stays";
+    EXPECT_EQ(empty->childCount(), 1);
+  }
+}
+
 TEST_F(WorkerTest, FireSpotPaysPerFlameAndEndsAfterItsTime) {
   load({.floor1 = {Thing{Kind::Fire, 4}, Thing{}}});
   SceneObject* member = spawn();

@@ -51,13 +51,23 @@ TEST_F(LevelManagerTest, ALevelInProgressHidesWhatWasDeliveredAndParksTheTruck) 
   expectNear(truck->position(), kParked);
   EXPECT_FALSE(popupStart->activeSelf());
   EXPECT_FALSE(popup->activeSelf());
-  for (SceneObject* st : {cangboy, canggirl}) {
+  for (SceneObject* st : {cangboy, canggirl}) {  // both children (things 5 and 6) still wait inside
     EXPECT_TRUE(st->activeSelf());
-    EXPECT_TRUE(st->child(1)->activeSelf());
-    EXPECT_EQ(stateOf(st->child(0)), "Cuuthuong");
+    EXPECT_FALSE(st->child(1)->activeSelf());
+    EXPECT_EQ(stateOf(st->child(0)), "");
   }
   EXPECT_NEAR(cangboy->position().z, 60, 1e-4f);
   EXPECT_FALSE(cangmom->activeSelf());
+}
+
+TEST_F(LevelManagerTest, ARestoredChildLiesOnItsStretcherOnlyOnceDelivered) {
+  store.setInt("numItemRobbed", 6);  // the boy (thing 5) is out, the girl (thing 6) is next
+  load();
+  EXPECT_TRUE(cangboy->child(1)->activeSelf());
+  EXPECT_EQ(stateOf(cangboy->child(0)), "Cuuthuong");
+  EXPECT_TRUE(canggirl->activeSelf());
+  EXPECT_FALSE(canggirl->child(1)->activeSelf());
+  EXPECT_NEAR(canggirl->position().z, 61, 1e-4f);
 }
 
 TEST_F(LevelManagerTest, AbsentChildrenAreSkipped) {
