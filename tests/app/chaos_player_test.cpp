@@ -109,6 +109,15 @@ TEST_P(ChaosAdModeTest, BoundedRunsBreakNoInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(AdModes, ChaosAdModeTest, ::testing::Values("fill", "nofill", "flaky"));
 
+// The run that found a crew member stopped by the crowd short of its fire spot in level 2
+// (a colleague stood in the way) and left waiting there for good: the level stayed one thing
+// short of cleared until the "cleared" bound broke, 2226 s into the run.
+TEST_F(ChaosPlayerTest, ACrewMemberHeldOffItsTargetWalksOnOnceTheWayIsClear) {
+  const test::ShellResult r = chaos("--seconds 2300 --ads nofill --seed 2");
+  EXPECT_NE(r.output.find("chaos ok"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("level 2 cleared"), std::string::npos) << r.output;
+}
+
 TEST_F(ChaosPlayerTest, AMoneyPopupThatNeverClosesEndsTheRunWithStatusOne) {
   // The popup as it first was: no Collect button, no timer.
   const fs::path content = plantedContent([](json& scene) {
