@@ -146,16 +146,16 @@ void ChaosPlayer::act(Engine& engine) {
     if (buttonCalls(*b, "NextBtt")) next = b;
     if (callsPrefix(*b, "RewardVideo") || callsPrefix(*b, "GetMoney")) offers.push_back(b);
   }
-  // Settings stay open a few seconds at most, however they were opened.
+  // A popup with a close button (the settings, the bonus) stays open a few seconds at most.
   if (hide) {
-    if (settingsOpenedAt_ < 0) settingsOpenedAt_ = now, settingsStay_ = uniform(0.5, 5);
-    if (now - settingsOpenedAt_ > settingsStay_) {
+    if (closeSeenAt_ < 0) closeSeenAt_ = now, closeAfter_ = uniform(0.5, 5);
+    if (now - closeSeenAt_ > closeAfter_) {
       pressRepeatedly(engine, *hide, randomCount());
-      settingsOpenedAt_ = -1;
+      closeSeenAt_ = -1;
       return;
     }
   } else {
-    settingsOpenedAt_ = -1;
+    closeSeenAt_ = -1;
   }
   if (!offers.empty() && chance(0.6)) {
     pressRepeatedly(engine, *offers[std::uniform_int_distribution<size_t>(0, offers.size() - 1)(rng_)], randomCount());

@@ -72,8 +72,8 @@ class ChaosPlayer : public FrameSystem {
   std::deque<Tap> taps_;
   int framesSinceTap_ = kTapFrames;
   double nextActionAt_ = 0;
-  double settingsOpenedAt_ = -1;
-  double settingsStay_ = 0;
+  double closeSeenAt_ = -1;  // when a close button came within reach (-1: none is)
+  double closeAfter_ = 0;     // how long the player leaves that popup open
   Handle<AllWorkerController> levelSeen_;
   int levelNumber_ = -1;
   double levelStart_ = 0;
