@@ -8,10 +8,10 @@
 #include "game/level/load_save_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/prefs/prefs_access.h"
 #include "platform/core/scene.h"
-#include "platform/ui/button.h"
+#include "platform/prefs/prefs_access.h"
 #include "platform/tween/tween_system.h"
+#include "platform/ui/button.h"
 
 namespace fc {
 namespace {

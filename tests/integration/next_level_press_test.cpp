@@ -8,7 +8,8 @@ namespace fc {
 namespace {
 
 TEST(NextLevelPressTest, ASecondPressWhileTheTruckLeavesOpensTheNextLevelNotTheOneAfter) {
-  for (const auto [level, cleared] : {std::pair{1, 16}, std::pair{2, 25}}) {
+  for (const auto& [clearedLevel, cleared] : {std::pair{1, 16}, std::pair{2, 25}}) {
+    const int level = clearedLevel;  // a lambda below needs a variable, not a binding
     SCOPED_TRACE("level " + std::to_string(level));
     test::RealLevel game({{"gamelevel", level}, {"numItemRobbed", cleared}});
     ASSERT_TRUE(game.booted());

@@ -145,7 +145,8 @@ TEST_F(ThreeLevelsTest, CheckContentNamesAPopupWithNeitherACloseControlNorATimer
   // level 1: neither (the popup as it once was); level 2: the button alone; level 3: the timer alone.
   const std::pair<const char*, std::pair<bool, bool>> levels[] = {
       {"level1", {false, false}}, {"level2", {true, false}}, {"level3", {false, true}}};
-  for (const auto& [name, keep] : levels) {
+  for (const auto& [name, kept] : levels) {
+    const std::pair<bool, bool> keep = kept;  // a lambda below needs a variable, not a binding
     edit(content / "scenes" / (std::string(name) + ".json"), [&](nlohmann::json& scene) {
       nlohmann::json* popup = findObject(scene["objects"], "PopupGetMoney");
       ASSERT_NE(popup, nullptr);
