@@ -31,7 +31,12 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   CLI::App app{"firecrew: a fire-rescue crew clears a burning building.", "firecrew"};
   app.add_flag("--headless", o.headless, "Run without a window (tests, simulation, balance runs)");
   app.add_option("--seconds", o.seconds, "Headless: seconds of game time to run")->check(CLI::NonNegativeNumber);
-  app.add_flag("--autoplay", o.autoplay, "Let a simple player bot press what a player would");
+  auto* autoplay = app.add_flag("--autoplay", o.autoplay, "Let a simple player bot press what a player would");
+  app.add_flag("--chaos", o.chaos,
+               "Let a careless player bot press at random (double and triple presses, every button but Quit, "
+               "every offer) and check the game's invariants every frame; the first broken one ends the run "
+               "with status 1 and one line naming it, the seed and the game time (--seed picks the run)")
+      ->excludes(autoplay);
   app.add_option("--data-dir", o.dataDir, "Folder of the save record (default: the user's data folder)");
   app.add_option("--content", o.contentDir, "Content folder (default: the one of this build)");
   auto* shot = app.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE and exit");

@@ -10,6 +10,7 @@ struct AppOptions {
   bool headless = false;
   double seconds = 0;         ///< headless: game seconds to run (0 = until quit)
   bool autoplay = false;      ///< let the player bot press what a player would
+  bool chaos = false;         ///< a careless player bot that checks the game's invariants
   std::string dataDir;        ///< empty: the user's data folder
   std::string contentDir;     ///< empty: the content folder of the build
   std::string screenshot;     ///< write PNGs of the window at the `screenshotAt` times, then exit

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/bot_input.h"
 #include "game/economy/all_button_script.h"
 #include "game/level/unit_converter.h"
 #include "platform/ui/button.h"
-#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 
 namespace fc {
@@ -31,18 +31,6 @@ int levelOf(const AllWorkerController& level, Upgrade u) {
 }
 
 std::string money(float amount) { return UnitConverter::Convert(static_cast<double>(amount)); }
-
-// The first Button below `root` whose click calls `call` (any interactable one when empty).
-Button* findButton(SceneObject& root, const char* call) {
-  if (Button* b = root.getComponent<Button>(); b && root.activeInHierarchy()) {
-    if (!call) return b->interactable() ? b : nullptr;
-    for (const ActionBinding& a : b->onClick())
-      if (a.method() && a.method()->name == call) return b;
-  }
-  for (int i = 0; i < root.childCount(); ++i)
-    if (Button* b = findButton(*root.child(i), call)) return b;
-  return nullptr;
-}
 
 bool shown(const ObjectRef& o) { return o && o->activeInHierarchy(); }
 
@@ -123,15 +111,7 @@ void AutoplayBot::watchPurchase(Engine& engine, AllWorkerController& level) {
 }
 
 bool AutoplayBot::press(Engine& engine, Button& button) {
-  if (!button.interactable() || !button.isActiveAndEnabled()) return false;
-  RectTransform* rect = button.object().getComponent<RectTransform>();
-  UiSystem* ui = engine.findSystem<UiSystem>();
-  if (!rect || !ui) return false;
-  const glm::vec2 at = rect->worldRect().center();
-  // Whatever a finger there would touch: the button itself, or a part of it.
-  SceneObject* hit = ui->hitTest(at);
-  if (!hit || (hit != &button.object() && !hit->isChildOf(&button.object()))) return false;
-  engine.input.tap(at);
+  if (!pressButton(engine, button)) return false;
   lastPress_ = engine.time.now;
   return true;
 }

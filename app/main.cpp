@@ -7,6 +7,7 @@
 
 #include "app/app_options.h"
 #include "app/autoplay_bot.h"
+#include "app/chaos_player.h"
 #include "app/content_check.h"
 #include "app/data_folder.h"
 #include "app/desktop_app.h"
@@ -34,9 +35,14 @@ std::string defaultContentDir(const char* argv0) {
   return FIRECREW_CONTENT_DIR;
 }
 
+bool chaosBroken(fc::Engine& engine) {
+  const fc::ChaosPlayer* chaos = engine.findSystem<fc::ChaosPlayer>();
+  return chaos && chaos->broken();
+}
+
 int runHeadless(fc::Engine& engine, const fc::AppOptions& options) {
   fc::HeadlessRunner runner(engine);
-  auto stop = [&] { return g_terminate != 0 || engine.sceneLoadFailed(); };
+  auto stop = [&] { return g_terminate != 0 || engine.sceneLoadFailed() || chaosBroken(engine); };
   if (options.seconds > 0) {
     runner.runFor(options.seconds, stop);
   } else {
@@ -114,6 +120,8 @@ int main(int argc, char** argv) {
     fc::Engine engine;
     engine.random.seed(options.seed);
     engine.setBuildList(std::move(buildList));
+    // The chaos player watches the log and the store from the first scene on.
+    if (options.chaos) engine.system<fc::ChaosPlayer>().seed(options.seed);
     fc::SceneController::OnBeforeSceneLoadRuntimeMethod();
     engine.loadScene(0);
     engine.flushSceneLoads();
@@ -121,6 +129,12 @@ int main(int argc, char** argv) {
     if (options.autoplay) engine.system<fc::AutoplayBot>().seed(options.seed);  // plays through the input, like a person
     status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, options, g_terminate);
     if (fc::PlayLog* log = engine.findSystem<fc::PlayLog>()) log->finish(engine);
+    if (fc::ChaosPlayer* chaos = engine.findSystem<fc::ChaosPlayer>(); chaos && status == 0) {
+      if (chaos->broken() || chaos->finish(engine)) {
+        std::fprintf(stderr, "%s\n", chaos->brokenLine().c_str());
+        status = 1;
+      }
+    }
   }
   fc::setPrefs(nullptr);
   return status;

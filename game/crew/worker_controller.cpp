@@ -174,6 +174,10 @@ void WorkerController::onFrame() {
       haveitem = true;
     }
     if (agent) agent->setStopped(true);
+  } else if (!haveitem && agent && agent->hasArrived() && target->activeInHierarchy()) {
+    // The crowd stops an agent that others hold off its goal; once they have gone it must
+    // walk the rest of the way, or it would wait short of its target for good.
+    agent->setDestination(target->position());
   }
 
   // 4. Holding: pose and route, every frame.

@@ -109,6 +109,7 @@ void LoadSaveManager::SaveData() {
   const bool levelChange = levelFinished && !levelBackedUp_;
   store.backup(levelChange ? PrefsStore::BackupWhen::Now : PrefsStore::BackupWhen::IfDue);
   levelBackedUp_ = levelBackedUp_ || levelChange;
+  if (afterSave) afterSave(*this);
 }
 
 std::string describeSaveRecord(const PrefsStore::Entries& record) {

@@ -13,6 +13,7 @@
 // the build index of the scene being played. The delivered count is clamped by the level
 // manager, which knows the take order. A save that lands is backed up at each level change,
 // and otherwise at most every PrefsStore::kBackupIntervalSeconds.
+#include <functional>
 #include <string>
 
 #include "game/level/all_worker_controller.h"
@@ -37,6 +38,10 @@ class LoadSaveManager : public Component {
   /// The level manager that is loaded and saved; bound from AllWorkerController::Instance
   /// at creation (or at the first load or save, if the level manager came later).
   Handle<AllWorkerController> allWorkerController;
+  /// Called at the end of every SaveData with the manager that saved, whether or not the
+  /// commit went through; lets a checking tool compare the stored record with the game.
+  static inline std::function<void(const LoadSaveManager&)> afterSave;
+
   /// The exit-time text written by the last SaveData; empty before the first.
   std::string timeexit;
   /// Set once this scene's level is finished and the next one is being loaded (see

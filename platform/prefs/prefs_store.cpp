@@ -637,4 +637,51 @@ void PrefsStore::warnWrite(std::string_view what) {
             "; the last saved settings are kept");
 }
 
+bool PrefsStore::fileMatches(std::string* why) const {
+  auto fail = [&](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  if (!persistent_) return true;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const std::string error = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
+    return fail(path_ + " does not open: " + error);
+  }
+  Cache stored;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    std::string key(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+    const int kind = sqlite3_column_int(stmt, 1);
+    if (kind == kInt) stored.insert_or_assign(std::move(key), static_cast<int>(sqlite3_column_int64(stmt, 2)));
+    else if (kind == kFloat) stored.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(stmt, 2)));
+    else {
+      const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+      stored.insert_or_assign(std::move(key), std::string(v != nullptr ? v : "", static_cast<size_t>(sqlite3_column_bytes(stmt, 2))));
+    }
+    rc = SQLITE_OK;
+  }
+  const std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  if (!error.empty()) return fail(path_ + " does not load: " + error);
+  auto show = [](const Value& v) {
+    if (const int* i = std::get_if<int>(&v)) return std::to_string(*i);
+    if (const float* f = std::get_if<float>(&v)) return std::to_string(*f);
+    return "\"" + std::get<std::string>(v) + "\"";
+  };
+  for (const auto& [key, value] : cache_) {
+    auto it = stored.find(key);
+    if (it == stored.end()) return fail("\"" + key + "\" is held as " + show(value) + " but not in " + path_);
+    if (it->second != value)
+      return fail("\"" + key + "\" is held as " + show(value) + " but stored as " + show(it->second));
+  }
+  for (const auto& [key, value] : stored)
+    if (!cache_.count(key)) return fail("\"" + key + "\" is stored as " + show(value) + " but not held");
+  return true;
+}
+
 }  // namespace fc

@@ -122,6 +122,12 @@ class PrefsStore {
   /// is not a sound store of this kind or holds entries of no known kind.
   static bool readStoreFile(const std::string& file, Entries& out, std::string& reason);
 
+  /// Reads the file again through a read-only connection of its own and compares every
+  /// stored value with the ones this store holds: true when the file loads and they agree.
+  /// Otherwise false, and `why` says what differs. A store in memory has nothing to compare
+  /// (true); call it between groups, not inside one.
+  bool fileMatches(std::string* why) const;
+
   /// The prefs.db this store reads and writes; empty while it runs in memory.
   std::string path() const { return persistent_ ? path_ : std::string(); }
   bool isPersistent() const { return persistent_; }

@@ -29,8 +29,10 @@ TEST_F(CommandLineTest, WrongOptionGetsOneLineAndStatusTwo) {
   EXPECT_NE(r.output.find("--no-such-option"), std::string::npos);
   EXPECT_EQ(runGame("--ads sometimes").status, 2);
   EXPECT_EQ(runGame("--screenshot x.png --at 30,20").status, 2) << "screenshot times go in ascending order";
+  EXPECT_EQ(runGame("--chaos --autoplay").status, 2) << "one player bot at a time";
   const fc::test::ShellResult help = runGame("--help");
   EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--chaos"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("Keys: 1, 2, 3 buy Squad, Strength"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("Esc opens and closes the settings"), std::string::npos) << help.output;
 }

@@ -1,6 +1,8 @@
 // The save record survives the game being killed at any moment: a child process saves the
 // progress record over and over and is killed with SIGKILL at random points; every reopen
 // must find one whole record, the last one the child saw committed or the one it was writing.
+// And the whole game, played by the chaos player, killed the same way and started again on
+// the same data folder, breaks none of the game's invariants across the restarts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -18,6 +22,7 @@
 
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/store_files.h"
 
 namespace fc {
@@ -247,6 +252,50 @@ TEST_F(SaveCrashTest, KilledMidBackupOrImportLosesNoRecordAndEveryBackupIsWhole)
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
   }
+}
+
+// The chaos game in a child process, its output into `log`; runs until killed (or broken).
+pid_t startChaosGame(const fs::path& data, const fs::path& log, int seed) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) _exit(3);
+  dup2(fd, 1);
+  dup2(fd, 2);
+  const std::string seedText = std::to_string(seed), dataText = data.string();
+  execl(FIRECREW_BINARY, FIRECREW_BINARY, "--headless", "--chaos", "--seconds", "100000", "--seed", seedText.c_str(),
+        "--data-dir", dataText.c_str(), static_cast<char*>(nullptr));
+  _exit(4);
+}
+
+std::string fileText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(SaveCrashTest, TheChaosGameKilledAtRandomMomentsBreaksNoInvariantAcrossRestarts) {
+  constexpr int kRounds = 12;
+  std::mt19937 rng(20261225);
+  std::uniform_int_distribution<int> runMs(200, 1500);  // about 30 s to 4 min of game time
+  const fs::path data = dir_ / "data", log = dir_ / "game.log";
+  for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ChildGuard child(startChaosGame(data, log, round + 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(runMs(rng)));
+    const int status = child.kill();
+    const std::string out = fileText(log);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the game stopped before the kill:\n" << out.substr(out.rfind('\n', out.size() - 2) + 1);
+    EXPECT_EQ(out.find("[warn]"), std::string::npos) << "a restart after a kill -9 warned";
+    EXPECT_EQ(out.find("chaos: invariant"), std::string::npos);
+  }
+  // A last session that ends by itself checks the record of its quit save as well.
+  const test::ShellResult last = test::runShell(std::string(FIRECREW_BINARY) + " --headless --chaos --seconds 300 --seed 99 --data-dir " +
+                                                data.string() + " 2>&1 | grep -v '^\\[info\\]'");
+  EXPECT_NE(last.output.find("chaos ok"), std::string::npos) << last.output;
+  for (const auto& entry : fs::directory_iterator(data))
+    EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
 }
 
 }  // namespace

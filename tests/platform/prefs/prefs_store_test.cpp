@@ -137,6 +137,28 @@ TEST_F(PrefsStoreTest, GroupIsInvisibleToOthersUntilTheOutermostCommit) {
   EXPECT_EQ(other.count(), 3);
 }
 
+TEST_F(PrefsStoreTest, FileMatchesNamesTheFirstValueTheFileDoesNotHoldAsTheStoreDoes) {
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  prefs.setInt("gamelevel", 2);
+  prefs.setFloat("moneyTotal", 180.5f);
+  prefs.setString("exittime", "2026-12-25 10:00:00");
+  std::string why;
+  EXPECT_TRUE(prefs.fileMatches(&why)) << why;
+
+  OtherConnection other(db());
+  other.exec("UPDATE prefs SET value = 3 WHERE key = 'gamelevel'");
+  EXPECT_FALSE(prefs.fileMatches(&why));
+  EXPECT_EQ(why, "\"gamelevel\" is held as 2 but stored as 3");
+  other.exec("UPDATE prefs SET value = 2 WHERE key = 'gamelevel'");
+  other.exec("DELETE FROM prefs WHERE key = 'moneyTotal'");
+  EXPECT_FALSE(prefs.fileMatches(&why));
+  EXPECT_NE(why.find("\"moneyTotal\" is held as 180.5"), std::string::npos) << why;
+  other.exec("INSERT INTO prefs VALUES('moneyTotal', 1, 180.5), ('stray', 0, 1)");
+  EXPECT_FALSE(prefs.fileMatches(&why));
+  EXPECT_EQ(why, "\"stray\" is stored as 1 but not held");
+}
+
 TEST_F(PrefsStoreTest, GroupClosedBeforeCommitKeepsNoneOfItsWrites) {
   {
     PrefsStore prefs;
