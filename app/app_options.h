@@ -1,5 +1,6 @@
 #pragma once
 // The firecrew command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct AppOptions {
   std::string ads = "fill";   ///< simulated ad network: fill, nofill or flaky
   uint64_t seed = 12345;
   bool checkContent = false;
+  bool verbose = false;       ///< also print the engine log's information lines
 };
 
 /// The file of screenshot `index`: `screenshot` itself when one time is given; with several,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "app/app_options.h"
 #include "app/autoplay_bot.h"
@@ -52,6 +53,8 @@ int runHeadless(fc::Engine& engine, const fc::AppOptions& options) {
 int main(int argc, char** argv) {
   fc::AppOptions options;
   if (auto status = fc::parseCommandLine(argc, argv, options)) return *status;
+  // The log keeps every line; the console shows information lines only when asked.
+  fc::log::setEchoInfo(options.verbose);
 
   const std::string contentDir = options.contentDir.empty() ? defaultContentDir(argv[0]) : options.contentDir;
   std::vector<fc::BuildEntry> buildList;
@@ -75,6 +78,13 @@ int main(int argc, char** argv) {
   if (!fc::validateBuildList(buildList, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
+  }
+
+  // The window comes before the store: without a display nothing is created.
+  std::unique_ptr<fc::DesktopWindow> desktop;
+  if (!options.headless) {
+    desktop = std::make_unique<fc::DesktopWindow>();
+    if (!desktop->open()) return 2;
   }
 
   const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;
@@ -101,7 +111,7 @@ int main(int argc, char** argv) {
     engine.loadScene(0);
     engine.flushSceneLoads();
     if (options.autoplay) engine.system<fc::AutoplayBot>();  // plays through the input, like a person
-    status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, options, g_terminate);
+    status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, *desktop, options, g_terminate);
   }
   fc::setPrefs(nullptr);
   return status;

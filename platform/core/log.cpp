@@ -6,6 +6,7 @@
 namespace fc {
 namespace {
 bool g_echo = true;
+bool g_echoInfo = true;
 std::vector<LogCapture*>& captures() {
   static std::vector<LogCapture*> list;
   return list;
@@ -13,7 +14,7 @@ std::vector<LogCapture*>& captures() {
 }  // namespace
 
 void deliver(LogLevel level, std::string_view text) {
-  if (g_echo) {
+  if (g_echo && (level != LogLevel::Info || g_echoInfo)) {
     std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Info ? "[info]" : "[warn]",
                  static_cast<int>(text.size()), text.data());
   }
@@ -24,6 +25,7 @@ namespace log {
 void info(std::string_view text) { deliver(LogLevel::Info, text); }
 void warn(std::string_view text) { deliver(LogLevel::Warning, text); }
 void setEcho(bool on) { g_echo = on; }
+void setEchoInfo(bool on) { g_echoInfo = on; }
 }  // namespace log
 
 LogCapture::LogCapture() { captures().push_back(this); }

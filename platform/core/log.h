@@ -22,6 +22,9 @@ void info(std::string_view text);
 void warn(std::string_view text);
 /// Turns the default stderr printer on or off (the headless runner keeps it on).
 void setEcho(bool on);
+/// Whether the stderr printer also shows information lines (default on; the game shows them
+/// only with --verbose). Warnings are printed whenever the printer is on.
+void setEchoInfo(bool on);
 }  // namespace log
 
 /// Collects every log line written while it lives. Nests: each capture sees all lines.

@@ -47,7 +47,7 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
   const double scale = std::sqrt(540.0 / 1080.0 * 1170.0 / 1920.0);
   const int clickX = 270, clickY = static_cast<int>(585 + 500 * scale);
   std::string script = std::string(FIRECREW_BINARY) + " --content " + (dir / "content").string() + " --data-dir " +
-                       (dir / "data").string() + " --screenshot " + shot.string() +
+                       (dir / "data").string() + " --verbose --screenshot " + shot.string() +
                        " --at 4 & pid=$!; wid=$(xdotool search --sync --onlyvisible --name '^firecrew$' | head -1); "
                        "sleep 1; xdotool mousemove --window $wid " + std::to_string(clickX) + " " +
                        std::to_string(clickY) + " click 1; wait $pid";
