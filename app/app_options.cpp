@@ -37,10 +37,9 @@ const CLI::Validator kGivenValue(
 const CLI::Validator kFiniteNumber(
     [](std::string& value) -> std::string {
       char* end = nullptr;
-      errno = 0;
       const double v = std::strtod(value.c_str(), &end);
       if (end == value.c_str() || *end != '\0') return "expected a number, got " + value;
-      if (!std::isfinite(v) || errno == ERANGE) return "expected a finite number, got " + value;
+      if (!std::isfinite(v)) return "expected a finite number, got " + value;  // also 1e400
       return {};
     },
     "");
@@ -80,10 +79,10 @@ void addStrictChecks(CLI::App& app) {
   for (CLI::Option* o : app.get_options()) {
     if (o->get_type_size() == 0) continue;  // a flag
     const bool floating = typeIs(*o, "FLOAT"), unsignedInt = typeIs(*o, "UINT"), signedInt = typeIs(*o, "INT");
+    o->check(kGivenValue);
     if (signedInt) o->check(kSignedWholeNumber);
     if (unsignedInt) o->check(kWholeNumber);
     if (floating) o->check(kFiniteNumber);
-    o->check(kGivenValue);
   }
 }
 
