@@ -147,6 +147,9 @@ TEST_F(SceneLoaderTest, BadFilesAreRejectedWithTheirPosition) {
        ": /A\\nB, Holder, nu\\rmber: expected a field of Holder"},
       {"scale beyond float", "{\"objects\": [{\"name\": \"A\", \"scale\": 1e300}]}",
        ":1:37: /A: expected a number or [x, y, z], got a number (1e+300)"},
+      {"action on its own object without the operation",
+       "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Holder\", \"onPress\": {\"call\": \"Nope\"}}]}]}",
+       ":1:73: /A, Holder, onPress: expected an object with a component that has the operation Nope, got \".\""},
       // Last-one-wins would quietly empty the scene.
       {"stray objects at the end", "{\"objects\": [{\"name\": \"A\"}],\n \"objects\": []}",
        ":2:2: duplicate key \"objects\" (first at line 1, column 2)"},
