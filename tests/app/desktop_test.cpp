@@ -57,6 +57,8 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
   const std::string& out = run.output;
   EXPECT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("demo: button pressed 1"), std::string::npos) << out;
+  // Without a sound card (as under CI) the game says it plays silently, and only that.
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
 
   const fc::test::Picture picture(shot.string());
   ASSERT_NE(picture.px, nullptr) << "no screenshot: " << out;
