@@ -1,12 +1,108 @@
 #include "app/app_options.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <CLI/CLI.hpp>
 
+#include "platform/prefs/prefs_store.h"
+
 namespace fc {
+namespace {
+
+// ---- checks every option gets, whoever adds it ----------------------------------------------
+// CLI11 accepts "nan", "inf" and numbers past their type's range for numeric options, an empty
+// text for any option, and takes "--data-dir --headless" as a folder named "--headless". A
+// script with an empty variable would then quietly play on the player's own save.
+
+bool looksLikeAnOption(const std::string& value) {
+  return value.size() >= 2 && value[0] == '-' && (value[1] == '-' || std::isalpha(static_cast<unsigned char>(value[1])));
+}
+
+// Any option that takes a value: not empty, not another option.
+const CLI::Validator kGivenValue(
+    [](std::string& value) -> std::string {
+      if (value.empty()) return "expected a value, got an empty text";
+      if (looksLikeAnOption(value)) return "expected a value, got the option " + value;
+      return {};
+    },
+    "");
+
+// FLOAT options: a finite number (NaN passes every comparison, so a NaN time would never end).
+const CLI::Validator kFiniteNumber(
+    [](std::string& value) -> std::string {
+      char* end = nullptr;
+      const double v = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0') return "expected a number, got " + value;
+      if (!std::isfinite(v)) return "expected a finite number, got " + value;  // also 1e400
+      return {};
+    },
+    "");
+
+bool allDigits(const std::string& s, size_t from) {
+  return s.size() > from && std::all_of(s.begin() + static_cast<long>(from), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// UINT options: digits only (strtoull takes "-1" as the largest value) within 64 bits.
+const CLI::Validator kWholeNumber(
+    [](std::string& value) -> std::string {
+      if (!allDigits(value, 0)) return "expected a whole number 0 or more, got " + value;
+      errno = 0;
+      std::strtoull(value.c_str(), nullptr, 10);
+      if (errno == ERANGE) return "expected a whole number from 0 to 18446744073709551615, got " + value;
+      return {};
+    },
+    "");
+
+// INT options: an optional minus, then digits within 64 bits.
+const CLI::Validator kSignedWholeNumber(
+    [](std::string& value) -> std::string {
+      if (!allDigits(value, value.rfind('-', 0) == 0 ? 1 : 0)) return "expected a whole number, got " + value;
+      errno = 0;
+      std::strtoll(value.c_str(), nullptr, 10);
+      if (errno == ERANGE) return "expected a whole number within 64 bits, got " + value;
+      return {};
+    },
+    "");
+
+bool typeIs(const CLI::Option& o, const char* name) { return o.get_type_name().rfind(name, 0) == 0; }
+
+// Adds the checks above to every option that takes a value. CLI11 runs them after the option's
+// own checks, which therefore must not print a range with the largest double in it (use
+// atLeast below, not CLI::NonNegativeNumber).
+void addStrictChecks(CLI::App& app) {
+  for (CLI::Option* o : app.get_options()) {
+    if (o->get_type_size() == 0) continue;  // a flag
+    const bool floating = typeIs(*o, "FLOAT"), unsignedInt = typeIs(*o, "UINT"), signedInt = typeIs(*o, "INT");
+    o->check(kGivenValue);
+    if (signedInt) o->check(kSignedWholeNumber);
+    if (unsignedInt) o->check(kWholeNumber);
+    if (floating) o->check(kFiniteNumber);
+  }
+}
+
+// A finite number no smaller than `least`, said the way a player reads it.
+CLI::Validator atLeast(double least, const std::string& unit) {
+  return CLI::Validator(
+      [least, unit](std::string& value) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end != '\0' || !std::isfinite(v) || v < least) {
+          char shown[32];
+          std::snprintf(shown, sizeof shown, "%g", least);
+          return "expected " + unit + " " + shown + " or more, got " + value;
+        }
+        return {};
+      },
+      "");
+}
+
+}  // namespace
 
 std::string screenshotFile(const AppOptions& options, size_t index) {
   if (options.screenshotAt.size() <= 1 || index >= options.screenshotAt.size()) return options.screenshot;
@@ -29,24 +125,37 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
 
 std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   CLI::App app{"firecrew: a fire-rescue crew clears a burning building.", "firecrew"};
-  app.add_flag("--headless", o.headless, "Run without a window (tests, simulation, balance runs)");
-  app.add_option("--seconds", o.seconds, "Headless: seconds of game time to run")->check(CLI::NonNegativeNumber);
-  auto* autoplay = app.add_flag("--autoplay", o.autoplay, "Let a simple player bot press what a player would");
+  const std::string dataDir = PrefsStore::defaultDataDir();
+  app.add_flag("--headless", o.headless,
+               "Run without a window (tests, simulation, balance runs); without --seconds it runs until quit "
+               "(Ctrl+C or SIGTERM)");
+  app.add_option("--seconds", o.seconds, "Headless: seconds of game time to run (default: until quit)")
+      ->check(atLeast(0, "a number of seconds"));
+  auto* autoplay =
+      app.add_flag("--autoplay", o.autoplay, "Let a simple player bot press what a player would and print a play log");
   app.add_flag("--chaos", o.chaos,
                "Let a careless player bot press at random (double and triple presses, every button but Quit, "
                "every offer) and check the game's invariants every frame; the first broken one ends the run "
                "with status 1 and one line naming it, the seed and the game time (--seed picks the run)")
       ->excludes(autoplay);
-  app.add_option("--data-dir", o.dataDir, "Folder of the save record (default: the user's data folder)");
-  app.add_option("--content", o.contentDir, "Content folder (default: the one of this build)");
-  auto* shot = app.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE and exit");
-  app.add_option("--at", o.screenshotAt, "Game times in seconds of the screenshots, e.g. 20 or 20,45,60")
+  app.add_option("--data-dir", o.dataDir,
+                 "Folder of the save record (default: " + (dataDir.empty() ? std::string("none, kept in memory") : dataDir) + ")")
+      ->type_name("DIR");
+  app.add_option("--content", o.contentDir, "Content folder (default: the one of this build)")->type_name("DIR");
+  auto* shot = app.add_option("--screenshot", o.screenshot,
+                              "Write a PNG of the window to FILE at the --at times and exit; with several times, "
+                              "one FILE-S.png each (shot.png at 20,45: shot-20.png, shot-45.png)")
+                  ->type_name("FILE");
+  app.add_option("--at", o.screenshotAt,
+                 "Game times in seconds of the screenshots, ascending, e.g. 20 or 20,45,60 (default: 0); game "
+                 "time, stepped at 60 frames a second, not wall-clock time")
       ->delimiter(',')
-      ->check(CLI::NonNegativeNumber)
+      ->check(atLeast(0, "a number of seconds"))
       ->needs(shot);
-  app.add_option("--ads", o.ads, "Simulated ad network: fill, nofill or flaky")
+  app.add_option("--ads", o.ads, "Simulated ad network: fill, nofill or flaky (default: " + o.ads + ")")
       ->check(CLI::IsMember({"fill", "nofill", "flaky"}));
-  app.add_option("--seed", o.seed, "Seed of the game's random numbers");
+  app.add_option("--seed", o.seed,
+                 "Seed of the game's random numbers, 0 to 18446744073709551615 (default: " + std::to_string(o.seed) + ")");
   app.add_flag("--check-content", o.checkContent, "Validate every scene of the content and exit");
   // Balance runs read the play from this file rather than from the console.
   app.add_option("--play-log", o.playLog, "Write the play as JSON lines to FILE (game time, event, values)");
@@ -70,6 +179,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
       "In the window: the mouse (or a touch screen) is the finger. Keys: 1, 2, 3 buy Squad, Strength,\n"
       "Speed; Space is a tap on the scene (hurries the crew); Esc opens and closes the settings;\n"
       "F11 toggles fullscreen; Ctrl+Q quits (progress is saved).");
+  app.add_flag("--verbose", o.verbose, "Also print the engine's information lines (by default: play log, warnings, errors)");
+  addStrictChecks(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -77,6 +188,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
     return 0;
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
+    std::replace(what.begin(), what.end(), '\n', ' ');
     std::fprintf(stderr, "firecrew: %s (see --help)\n", what.c_str());
     return 2;
   }

@@ -1,5 +1,6 @@
 #pragma once
 // The firecrew command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct AppOptions {
   bool fullscreen = false;    ///< open the window fullscreen on the desktop
   std::string exportSave;     ///< write the save record to this JSON file and exit
   std::string importSave;     ///< replace the save record with this JSON file and exit
+  bool verbose = false;       ///< also print the engine log's information lines
 };
 
 /// Reads a window size "WxH" (both 100..16384). False for anything else.

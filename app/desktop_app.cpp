@@ -75,23 +75,27 @@ bool handleEvent(const WindowEvent& e, Engine& engine, Window& window, glm::ivec
 
 }  // namespace
 
-int runDesktop(Engine& engine, const AppOptions& options, const volatile int& stopRequested) {
-  Window window;
+bool DesktopWindow::open(const AppOptions& options) {
   WindowOptions wo;
   wo.width = options.windowWidth;
   wo.height = options.windowHeight;
   wo.fullscreen = options.fullscreen;
   std::string error;
   if (!window.open(wo, &error)) {
-    std::fprintf(stderr, "firecrew: cannot open the game window: %s (run with --headless to play without one)\n",
-                 error.c_str());
-    return 2;
+    std::fprintf(stderr, "firecrew: cannot open the game window: %s\n", error.c_str());
+    return false;
   }
-  Renderer renderer;
   if (!renderer.init(&error)) {
     std::fprintf(stderr, "firecrew: cannot draw in the game window: %s\n", error.c_str());
-    return 2;
+    return false;
   }
+  return true;
+}
+
+int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options, const volatile int& stopRequested) {
+  Window& window = desktop.window;
+  Renderer& renderer = desktop.renderer;
+  std::string error;
   std::string audioWarning;
   std::unique_ptr<AudioDevice> audio = openSdlAudio(&audioWarning);
   if (!audioWarning.empty()) log::warn(audioWarning);

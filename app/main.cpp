@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/app_options.h"
 #include "app/autoplay_bot.h"
@@ -61,6 +62,8 @@ int runHeadless(fc::Engine& engine, const fc::AppOptions& options) {
 int main(int argc, char** argv) {
   fc::AppOptions options;
   if (auto status = fc::parseCommandLine(argc, argv, options)) return *status;
+  // The log keeps every line; the console shows information lines only when asked.
+  fc::log::setEchoInfo(options.verbose);
   const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;
   if (!options.exportSave.empty()) return fc::exportSave(dataDir, options.exportSave);
 
@@ -99,6 +102,13 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The window comes before the store: without a display nothing is created.
+  std::unique_ptr<fc::DesktopWindow> desktop;
+  if (!options.headless) {
+    desktop = std::make_unique<fc::DesktopWindow>();
+    if (!desktop->open(options)) return 2;
+  }
+
   // Held until the process ends: one running game per data folder.
   fc::FolderLock lock;
   fc::PrefsStore store;
@@ -127,7 +137,7 @@ int main(int argc, char** argv) {
     engine.flushSceneLoads();
     if (playLogFile.is_open()) engine.system<fc::PlayLog>().start(std::move(playLogFile));
     if (options.autoplay) engine.system<fc::AutoplayBot>().seed(options.seed);  // plays through the input, like a person
-    status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, options, g_terminate);
+    status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, *desktop, options, g_terminate);
     if (fc::PlayLog* log = engine.findSystem<fc::PlayLog>()) log->finish(engine);
     if (fc::ChaosPlayer* chaos = engine.findSystem<fc::ChaosPlayer>(); chaos && status == 0) {
       if (chaos->broken() || chaos->finish(engine)) {

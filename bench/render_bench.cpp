@@ -10,6 +10,12 @@
 
 #include "bench/gl_stage.h"
 
+// GCC 12 sees std::string's move inside the UiItem variant, inlined into the vector's growth,
+// as overlapping copies of absurd sizes (a known false positive of -Wrestrict).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace fc {
 namespace {
 

@@ -15,8 +15,10 @@ void DontDestroy::onCreate() {
   engine().forEachObject([&](SceneObject& o) {
     // Copies already being destroyed do not count, so two in one scene leave one, not none.
     if (!o.isLive() || !o.activeInHierarchy() || o.destroyPending()) return;
-    for (auto& c : o.components())
-      if (typeid(*c) == typeid(*this)) ++copies;
+    for (auto& c : o.components()) {
+      const Component& each = *c;
+      if (typeid(each) == typeid(*this)) ++copies;
+    }
   });
   if (copies > 1) engine().destroy(&object());
 }

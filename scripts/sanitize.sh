@@ -16,7 +16,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:dete
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIRECREW_SANITIZE=ON -DFIRECREW_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIRECREW_SANITIZE=ON -DFIRECREW_BENCH=OFF \
+  -DFIRECREW_WERROR="${FIRECREW_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 status=0

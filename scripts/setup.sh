@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package firecrew needs to build, run and test.
-# As root it runs apt-get itself; otherwise it prints the one line to run and stops.
+# As root it runs apt-get itself, one line per phase on the terminal and the package tools'
+# own output in a log file ($FIRECREW_SETUP_LOG, default /tmp/firecrew-setup.log) whose end is
+# shown only when a phase fails. Otherwise it names the missing packages and stops.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool clang libclang-rt-14-dev
   python3 python3-matplotlib
+  # llvm-symbolizer: file and line in sanitizer and fuzzer reports instead of bare addresses.
+  llvm
 )
 
 missing=()
@@ -25,11 +29,31 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "firecrew setup: missing packages; run as root:" >&2
-  echo "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  self="$(realpath --relative-to="$PWD" "$0" 2>/dev/null || echo "$0")"
+  echo "firecrew setup: missing ${missing[*]}; install them with: sudo bash $self" >&2
   exit 1
 fi
 
+count="${#missing[@]} packages"
+[ ${#missing[@]} -eq 1 ] && count="1 package"
+log="${FIRECREW_SETUP_LOG:-${TMPDIR:-/tmp}/firecrew-setup.log}"
+: >"$log"
+echo "firecrew setup: installing $count; the package tools write to $log"
+
+# Runs one phase with its output in the log; on failure shows the log's end and stops.
+phase() {
+  local what="$1"
+  shift
+  echo "firecrew setup: $what"
+  if ! "$@" >>"$log" 2>&1; then
+    echo "firecrew setup: $what failed; the end of $log:" >&2
+    tail -n 25 "$log" >&2
+    exit 1
+  fi
+}
+
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+phase "reading the package lists" apt-get update
+phase "downloading the packages" apt-get install -y --no-install-recommends --download-only "${missing[@]}"
+phase "installing the packages" apt-get install -y --no-install-recommends "${missing[@]}"
+echo "firecrew setup: done"

@@ -65,7 +65,7 @@ int UnitConverter::Offline(std::string dateTime) {
   const std::optional<double> then = parseLocalTime(dateTime);
   if (!then) {
     // Offline earnings need a number; counting no time away pays nothing rather than guessing.
-    log::warn("exit time '" + dateTime + "' is not a local date and time (expected YYYY-MM-DD HH:MM:SS); " +
+    log::warn("exit time " + log::excerpt(dateTime) + " is not a local date and time (expected YYYY-MM-DD HH:MM:SS); " +
               "counting 0 seconds away");
     return 0;
   }

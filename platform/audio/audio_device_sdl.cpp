@@ -4,6 +4,7 @@
 // up to kMaxVoices. A stopped voice fades out over a few milliseconds instead of being cut.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cassert>
@@ -271,11 +272,32 @@ std::unique_ptr<AudioDevice> silent(std::string* warning, const std::string& why
   return std::make_unique<NullAudioDevice>();
 }
 
+// On a machine without a sound card ALSA prints a dozen lines of its configuration errors to
+// stderr while SDL probes it; the game says it plays silently in one line of its own. SDL
+// loads libasound at run time, so the same library is loaded here first and its error
+// printer replaced (a missing libasound needs no silencing).
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsaErrors() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept loaded, as SDL keeps it
+    if (alsa == nullptr) return true;
+    using SetHandler = int (*)(ErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+      set(ignoreAlsaError);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> openSdlAudio(std::string* warning) {
   assert(!g_open && "openSdlAudio: a device is already open; keep the first one for the whole run");
   if (g_open) return silent(warning, "SDL audio is already open by another AudioDevice");
+  silenceAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(warning, SDL_GetError());
   if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
     std::string why = Mix_GetError();

@@ -6,6 +6,7 @@
 namespace fc {
 namespace {
 bool g_echo = true;
+bool g_echoInfo = true;
 std::vector<LogCapture*>& captures() {
   static std::vector<LogCapture*> list;
   return list;
@@ -13,7 +14,7 @@ std::vector<LogCapture*>& captures() {
 }  // namespace
 
 void deliver(LogLevel level, std::string_view text) {
-  if (g_echo) {
+  if (g_echo && (level != LogLevel::Info || g_echoInfo)) {
     std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Info ? "[info]" : "[warn]",
                  static_cast<int>(text.size()), text.data());
   }
@@ -24,6 +25,19 @@ namespace log {
 void info(std::string_view text) { deliver(LogLevel::Info, text); }
 void warn(std::string_view text) { deliver(LogLevel::Warning, text); }
 void setEcho(bool on) { g_echo = on; }
+void setEchoInfo(bool on) { g_echoInfo = on; }
+
+std::string excerpt(std::string_view text) {
+  std::size_t cut = text.size();
+  if (cut > kExcerptBytes) {
+    cut = kExcerptBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a letter
+  }
+  std::string out = "'";
+  for (std::size_t i = 0; i < cut; ++i) out += static_cast<unsigned char>(text[i]) < 0x20 ? '?' : text[i];
+  if (cut < text.size()) out += "...";
+  return out + "'";
+}
 }  // namespace log
 
 LogCapture::LogCapture() { captures().push_back(this); }

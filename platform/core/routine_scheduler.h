@@ -54,7 +54,6 @@ class RoutineScheduler {
   std::vector<uint32_t> freeList_;
   std::vector<Delayed> delayed_;
   std::vector<Delayed> dueBatch_;
-  const Time* time_ = nullptr;
 };
 
 }  // namespace fc

@@ -195,7 +195,9 @@ void readAction(const Json& v, ActionBinding& dst, FieldReadContext& ctx) {
   std::string target = v.contains("target") && v["target"].is_string() ? v["target"].get<std::string>() : ".";
   Json arg = v.contains("arg") ? v["arg"] : Json();
   std::string what = "an object with a component that has the operation " + call;
-  ctx.pushKey("target");
+  // Without a "target" the action names its own object, and an error points at the action.
+  const bool targetGiven = v.contains("target");
+  if (targetGiven) ctx.pushKey("target");
   ctx.deferReference(target, what, [&dst, call, component, arg](SceneObject* o) {
     for (auto& c : o->components()) {
       const TypeInfo* t = c->typeInfo();
@@ -207,7 +209,7 @@ void readAction(const Json& v, ActionBinding& dst, FieldReadContext& ctx) {
     }
     return false;
   });
-  ctx.pop();
+  if (targetGiven) ctx.pop();
 }
 
 }  // namespace detail

@@ -60,8 +60,8 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  /// Opens the window and makes its GL context current. False with *error (and one
-  /// warning) when there is no display or no GL 3.3 core context.
+  /// Opens the window and makes its GL context current. False with *error (or, when error
+  /// is null, one warning) when there is no display or no GL 3.3 core context.
   bool open(const WindowOptions& options, std::string* error);
   void close();
   bool isOpen() const { return window_ != nullptr; }

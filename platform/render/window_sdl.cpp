@@ -11,9 +11,13 @@
 namespace fc {
 namespace {
 
+// The caller that asks for the error says it itself; otherwise it becomes a warning.
 bool fail(std::string message, std::string* error) {
-  log::warn("window: " + message);
-  if (error) *error = std::move(message);
+  if (error) {
+    *error = std::move(message);
+  } else {
+    log::warn("window: " + message);
+  }
   return false;
 }
 
@@ -64,6 +68,10 @@ bool Window::open(const WindowOptions& options, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
   constexpr const char* kNoDisplay = "no display available (set DISPLAY or run with --headless)";
+  // Without any display SDL's probing only prints its drivers' complaints before failing.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    return fail(kNoDisplay, error);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     return fail(noDisplay ? std::string(kNoDisplay) + ": " + SDL_GetError()

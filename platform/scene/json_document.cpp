@@ -49,6 +49,8 @@ std::string formatWhere(const std::string& fileName, TextPosition p) {
   return fileName + ':' + std::to_string(p.line) + ':' + std::to_string(p.column);
 }
 
+std::string tooLarge(const std::string& fileName) { return fileName + ": file too large (over 1 GiB)"; }
+
 void report(std::string* error, std::string line) {
   if (error) {
     *error = std::move(line);
@@ -340,7 +342,7 @@ std::size_t appendKeySegment(const std::string& text, std::size_t pos, std::stri
 std::optional<JsonDocument> JsonDocument::parse(std::string text, std::string fileName,
                                                 std::string* error) {
   if (text.size() > kMaxTextBytes) {
-    report(error, fileName + ": file too large (over 1 GiB)");
+    report(error, tooLarge(fileName));
     return std::nullopt;
   }
   try {
@@ -354,7 +356,7 @@ std::optional<JsonDocument> JsonDocument::parse(std::string text, std::string fi
       return std::nullopt;
     }
     if (!doc.recordPositions(text, error)) return std::nullopt;
-    doc.sortPositions();
+    if (!doc.sortPositions(error)) return std::nullopt;
     return doc;
   } catch (const std::exception& ex) {  // only allocation failures get here
     report(error, fileName + ": cannot parse: " + ex.what());
@@ -368,6 +370,11 @@ std::optional<JsonDocument> JsonDocument::load(const std::string& path, std::str
   if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
   if (!in.is_open()) {
     report(error, path + ": cannot read file");
+    return std::nullopt;
+  }
+  // Checked before reading: a file far too large would otherwise be held in memory whole.
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxTextBytes) {
+    report(error, tooLarge(path));
     return std::nullopt;
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -477,38 +484,36 @@ bool JsonDocument::recordPositions(const std::string& text, std::string* error) 
   }
 }
 
-void JsonDocument::sortPositions() {
+bool JsonDocument::sortPositions(std::string* error) {
   std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
     const auto pa = pointerOf(a), pb = pointerOf(b);
     return pa != pb ? pa < pb : a.order < b.order;
   });
-  // A repeated key leaves several entries for one pointer. The last occurrence is the value
-  // nlohmann kept; earlier ones and everything recorded beneath them (which comes before the
-  // last occurrence in document order) no longer exist in root().
-  constexpr std::uint32_t kGone = UINT32_MAX;  // marks an entry in `order`
-  bool anyGone = false;
+  // A repeated key leaves neighbouring entries with one pointer (and so do the values nested
+  // under it). The first repeat in document order is the key the author wrote twice.
+  const Entry* repeat = nullptr;
+  const Entry* original = nullptr;
   for (std::size_t i = 0; i + 1 < entries_.size(); ++i) {
     if (pointerOf(entries_[i]) != pointerOf(entries_[i + 1])) continue;
-    std::size_t last = i + 1;
-    while (last + 1 < entries_.size() && pointerOf(entries_[last + 1]) == pointerOf(entries_[i])) {
-      ++last;
+    if (!repeat || entries_[i + 1].order < repeat->order) {
+      original = &entries_[i];
+      repeat = &entries_[i + 1];
     }
-    const std::uint32_t keptOrder = entries_[last].order;
-    const std::string below = std::string(pointerOf(entries_[i])) + '/';
-    for (std::size_t j = i; j < last; ++j) entries_[j].order = kGone;
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), below,
-                               [&](const Entry& e, const std::string& p) {
-                                 return pointerOf(e) < p;
-                               });
-    for (; it != entries_.end() && startsWith(pointerOf(*it), below); ++it) {
-      if (it->order < keptOrder) it->order = kGone;
+  }
+  if (!repeat) return true;
+  const std::string_view pointer = pointerOf(*repeat);
+  std::string key;
+  for (std::size_t i = pointer.rfind('/') + 1; i < pointer.size(); ++i) {
+    if (pointer[i] == '~' && i + 1 < pointer.size()) {
+      key += pointer[++i] == '1' ? '/' : '~';
+    } else {
+      key += pointer[i];
     }
-    anyGone = true;
-    i = last;
   }
-  if (anyGone) {
-    std::erase_if(entries_, [](const Entry& e) { return e.order == kGone; });
-  }
+  report(error, formatWhere(fileName_, repeat->key) + ": duplicate key " + quoteText(key) + " (first at line " +
+                    std::to_string(original->key.line) + ", column " + std::to_string(original->key.column) +
+                    "); each key may appear once in an object");
+  return false;
 }
 
 const JsonDocument::Entry* JsonDocument::find(std::string_view pointer) const {
@@ -556,22 +561,20 @@ std::string describeJson(const json& v) {
     case json::value_t::object: return "an object";
     case json::value_t::array:
       return v.empty() ? "an empty array" : "an array of " + std::to_string(v.size());
-    case json::value_t::string: {
-      const auto& s = v.get_ref<const std::string&>();
-      if (s.size() <= kShownBytes) {
-        return "a string (" + v.dump(-1, ' ', false, json::error_handler_t::replace) + ")";
-      }
-      std::size_t cut = kShownBytes;
-      while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-      std::string shown = json(s.substr(0, cut)).dump(-1, ' ', false,
-                                                      json::error_handler_t::replace);
-      shown.insert(shown.size() - 1, "...");
-      return "a string (" + shown + ")";
-    }
+    case json::value_t::string: return "a string (" + quoteText(v.get_ref<const std::string&>()) + ")";
     case json::value_t::binary: return "binary data";
     case json::value_t::discarded: break;
   }
   return "nothing";
+}
+
+std::string quoteText(const std::string& s) {
+  if (s.size() <= kShownBytes) return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+  std::size_t cut = kShownBytes;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  std::string shown = json(s.substr(0, cut)).dump(-1, ' ', false, json::error_handler_t::replace);
+  shown.insert(shown.size() - 1, "...");
+  return shown;
 }
 
 }  // namespace fc

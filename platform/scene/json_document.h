@@ -3,7 +3,8 @@
 //
 // Scene and template loaders read their files through this so that semantic errors (a field
 // of the wrong type, a dangling reference) can be reported as "file:line:col: ..." at the
-// offending value. Parsing is nlohmann-json: no comments, a repeated key keeps its last value.
+// offending value. Parsing is nlohmann-json: no comments; a key repeated within one object is
+// an error (with last-one-wins, a stray "objects": [] at the end would quietly empty a scene).
 // After a successful parse one linear scan over the text records the line and column of each
 // value under its JSON pointer, so lookups cost a binary search and no parse-time hooks.
 // Limits: texts over 1 GiB, nesting deeper than kMaxDepth levels, and files whose pointer
@@ -64,7 +65,7 @@ class JsonDocument {
   struct Entry {
     std::uint32_t offset = 0;  // into pointers_
     std::uint32_t length = 0;
-    std::uint32_t order = 0;   // document order, to resolve repeated keys
+    std::uint32_t order = 0;   // document order, to find the first repeated key
     TextPosition value;
     TextPosition key;
   };
@@ -72,8 +73,9 @@ class JsonDocument {
   /// The position scan over text nlohmann has accepted; false (with one error line) when the
   /// document is too deep or has bytes after its value that nlohmann took for its end.
   bool recordPositions(const std::string& text, std::string* error);
-  /// Sorts entries_ by pointer and drops those a repeated key overwrote.
-  void sortPositions();
+  /// Sorts entries_ by pointer; false (with one error line at the second occurrence) when an
+  /// object repeats a key.
+  bool sortPositions(std::string* error);
   const Entry* find(std::string_view pointer) const;
   std::string_view pointerOf(const Entry& e) const {
     return std::string_view(pointers_).substr(e.offset, e.length);
@@ -88,5 +90,9 @@ class JsonDocument {
 /// Names a value for "got ..." messages: `a number (3.5)`, `a string ("fast")` (long strings
 /// are cut after about 30 bytes), `true`, `null`, `an object`, `an array of 3`.
 std::string describeJson(const nlohmann::json& v);
+
+/// A text from a file as an error line quotes it: in double quotes, JSON-escaped, and cut
+/// after about 30 bytes with "..." so that a megabyte key or path stays a readable line.
+std::string quoteText(const std::string& text);
 
 }  // namespace fc

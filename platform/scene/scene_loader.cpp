@@ -96,7 +96,7 @@ class FileReader final : public FieldReadContext {
     for (auto it = root.begin(); it != root.end(); ++it)
       if (!keys.count(it.key())) {
         Scope s(*this, it.key());
-        report("expected one of include, assets, templates, objects, got \"" + it.key() + "\"");
+        report("expected one of include, assets, templates, objects, got " + quoteText(it.key()));
         return;
       }
     if (root.contains("assets")) readAssets(root["assets"]);
@@ -154,8 +154,8 @@ class FileReader final : public FieldReadContext {
       const Json& v = it.value();
       Scope s(*this, k);
       if (!keys.count(k)) {
-        report("expected one of name, tag, layer, active, position, rotation, scale, components, children, got \"" +
-               k + "\"");
+        report("expected one of name, tag, layer, active, position, rotation, scale, components, children, got " +
+               quoteText(k));
       } else if (k == "name") {
         if (!v.is_string()) fail("a text", v);
       } else if (k == "tag") {
@@ -250,7 +250,7 @@ class FileReader final : public FieldReadContext {
       }
       if (!target || !d.assign(target)) {
         failed_ = true;
-        *error_ = d.where + ": " + d.label + ": expected " + d.expected + ", got \"" + p + "\"" +
+        *error_ = d.where + ": " + d.label + ": expected " + d.expected + ", got " + quoteText(p) +
                   (target ? "" : " (no such object)");
       }
     }
@@ -305,8 +305,11 @@ class FileReader final : public FieldReadContext {
   std::vector<Deferred> deferred_;
 };
 
-bool loadInto(Scene& scene, const std::string& path, std::string* error, std::vector<std::string>& includeChain) {
-  std::optional<JsonDocument> doc = JsonDocument::load(path, error);
+bool loadInto(Scene& scene, const std::string& path, std::string* error, std::vector<std::string>& includeChain);
+
+// Reads the parsed file `doc` (named `path`, which its includes are relative to) into scene.
+bool loadDocument(Scene& scene, const std::string& path, std::optional<JsonDocument> doc, std::string* error,
+                  std::vector<std::string>& includeChain) {
   if (!doc) return false;
   const Json& root = doc->root();
   // Included files bring templates and assets; they are read first so the scene can use them.
@@ -326,12 +329,12 @@ bool loadInto(Scene& scene, const std::string& path, std::string* error, std::ve
       // Checked here so that the error points at the include, not at a file that is not there.
       std::error_code ec;
       if (!fs::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary).is_open()) {
-        *error = where + ": scene: expected a readable scene file to include, got \"" + inc[i].get<std::string>() +
-                 "\" (cannot read " + file + ")";
+        *error = where + ": scene: expected a readable scene file to include, got " + quoteText(inc[i].get<std::string>()) +
+                 " (cannot read " + file + ")";
         return false;
       }
       if (std::find(includeChain.begin(), includeChain.end(), file) != includeChain.end()) {
-        *error = where + ": scene: expected a file that does not include itself, got \"" + inc[i].get<std::string>() + "\"";
+        *error = where + ": scene: expected a file that does not include itself, got " + quoteText(inc[i].get<std::string>());
         return false;
       }
       includeChain.push_back(file);
@@ -346,15 +349,29 @@ bool loadInto(Scene& scene, const std::string& path, std::string* error, std::ve
   return !reader.failed();
 }
 
+bool loadInto(Scene& scene, const std::string& path, std::string* error, std::vector<std::string>& includeChain) {
+  return loadDocument(scene, path, JsonDocument::load(path, error), error, includeChain);
+}
+
+bool finish(bool loaded, std::string* error) {
+  if (!loaded) *error = oneLine(*error);
+  return loaded;
+}
+
 }  // namespace
 
 bool loadSceneFile(Scene& scene, const std::string& path, std::string* error) {
   std::string local;
   if (!error) error = &local;
   std::vector<std::string> chain{fs::path(path).lexically_normal().string()};
-  if (loadInto(scene, path, error, chain)) return true;
-  *error = oneLine(*error);
-  return false;
+  return finish(loadInto(scene, path, error, chain), error);
+}
+
+bool loadSceneText(Scene& scene, std::string text, const std::string& path, std::string* error) {
+  std::string local;
+  if (!error) error = &local;
+  std::vector<std::string> chain{fs::path(path).lexically_normal().string()};
+  return finish(loadDocument(scene, path, JsonDocument::parse(std::move(text), path, error), error, chain), error);
 }
 
 bool loadBuildList(const std::string& contentDir, std::vector<BuildEntry>& out, std::string* error) {

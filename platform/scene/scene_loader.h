@@ -28,6 +28,10 @@ namespace fc {
 /// Fills `scene` from the scene file at `path`; false and *error (one line) on failure.
 bool loadSceneFile(Scene& scene, const std::string& path, std::string* error);
 
+/// Same for the text of a scene file that `path` names (errors say `path`, includes are
+/// relative to it) but that is not read from disk: the scene-loader fuzz target.
+bool loadSceneText(Scene& scene, std::string text, const std::string& path, std::string* error);
+
 /// Reads `contentDir/build.json` ({"scenes": [{"name": "boot", "file": "scenes/boot.json"}, ...]})
 /// into build entries that load their files when the engine asks for them.
 bool loadBuildList(const std::string& contentDir, std::vector<BuildEntry>& out, std::string* error);

@@ -1,6 +1,7 @@
 // The firecrew executable as a user meets it: options, a bad scene file, a headless run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -22,19 +23,64 @@ class CommandLineTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(CommandLineTest, WrongOptionGetsOneLineAndStatusTwo) {
-  fc::test::ShellResult r = runGame("--no-such-option");
+struct BadArguments {
+  const char* args;
+  const char* says;  // a fragment of the one error line
+};
+
+// Each is refused with one line and status 2 before anything is created.
+const BadArguments kBadArguments[] = {
+    {"--no-such-option", "--no-such-option"},
+    {"--ads sometimes", "sometimes"},
+    {"--headless --seconds nan", "--seconds: expected a number of seconds 0 or more, got nan"},
+    {"--headless --seconds inf", "got inf"},
+    {"--headless --seconds -inf", "got -inf"},
+    {"--headless --seconds 1e400", "got 1e400"},
+    {"--headless --seconds -1", "got -1"},
+    {"--headless --seconds soon", "got soon"},
+    {"--headless --seed -1", "--seed: expected a whole number 0 or more, got -1"},
+    {"--headless --seed 18446744073709551616", "from 0 to 18446744073709551615"},
+    {"--headless --seed 1.5", "got 1.5"},
+    {"--headless --data-dir ''", "--data-dir: expected a value, got an empty text"},
+    {"--headless --content ''", "--content: expected a value, got an empty text"},
+    {"--data-dir --headless", "--data-dir: expected a value, got the option --headless"},
+    {"--headless --content --autoplay", "got the option --autoplay"},
+    {"--screenshot x.png --at 30,20", "ascending"},
+    {"--screenshot x.png --at 20,nan", "--at: expected a number of seconds 0 or more, got nan"},
+    {"--screenshot '' --at 1", "--screenshot: expected a value, got an empty text"},
+    {"--headless --screenshot x.png", "needs the window"},
+    {"--headless --chaos --autoplay", "--autoplay"},  // one player bot at a time
+};
+
+TEST_F(CommandLineTest, WrongArgumentsGetOneLineAndStatusTwo) {
+  for (const BadArguments& c : kBadArguments) {
+    SCOPED_TRACE(c.args);
+    // The data folder goes first so that a wrongly accepted line would create it.
+    fc::test::ShellResult r = runGame("--data-dir " + (dir / "data").string() + " " + c.args);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("179769313486"), std::string::npos) << "a range says its bounds plainly";
+    EXPECT_FALSE(fs::exists(dir / "data"));
+  }
+}
+
+TEST_F(CommandLineTest, HelpShowsTheDefaultsAndHowTimesAndFilesWork) {
+  fc::test::ShellResult r = runGame("--help");
+  EXPECT_EQ(r.status, 0);
+  for (const char* fragment : {"(default: fill)", "(default: 12345)", "firecrew)", "runs until quit", "FILE-S.png",
+                               "game time", "--verbose", "--chaos",
+                               "Keys: 1, 2, 3 buy Squad, Strength", "Esc opens and closes the settings"}) {
+    EXPECT_NE(r.output.find(fragment), std::string::npos) << fragment << "\n" << r.output;
+  }
+}
+
+TEST_F(CommandLineTest, WithoutADisplayTheGameSaysSoOnceAndCreatesNothing) {
+  fc::test::ShellResult r = fc::test::runShell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                               std::string(FIRECREW_BINARY) + " --data-dir " + (dir / "data").string());
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
-  EXPECT_NE(r.output.find("--no-such-option"), std::string::npos);
-  EXPECT_EQ(runGame("--ads sometimes").status, 2);
-  EXPECT_EQ(runGame("--screenshot x.png --at 30,20").status, 2) << "screenshot times go in ascending order";
-  EXPECT_EQ(runGame("--chaos --autoplay").status, 2) << "one player bot at a time";
-  const fc::test::ShellResult help = runGame("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.output.find("--chaos"), std::string::npos) << help.output;
-  EXPECT_NE(help.output.find("Keys: 1, 2, 3 buy Squad, Strength"), std::string::npos) << help.output;
-  EXPECT_NE(help.output.find("Esc opens and closes the settings"), std::string::npos) << help.output;
+  EXPECT_EQ(r.output, "firecrew: cannot open the game window: no display available (set DISPLAY or run with --headless)\n");
+  EXPECT_FALSE(fs::exists(dir / "data"));
 }
 
 TEST_F(CommandLineTest, BadSceneFileIsRejectedBeforeTheStoreIsTouched) {
@@ -53,6 +99,7 @@ TEST_F(CommandLineTest, HeadlessAutoplayRunBootsIntoTheFirstLevelAndShops) {
   EXPECT_NE(r.output.find("level 1 loaded"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("bought "), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[warn]"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("[info]"), std::string::npos) << "information lines only with --verbose\n" << r.output;
 }
 
 TEST_F(CommandLineTest, WindowSizeAndFullscreenAreCheckedAndNeedTheWindow) {

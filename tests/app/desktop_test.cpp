@@ -47,7 +47,7 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
   const double scale = std::sqrt(540.0 / 1080.0 * 1170.0 / 1920.0);
   const int clickX = 270, clickY = static_cast<int>(585 + 500 * scale);
   std::string script = std::string(FIRECREW_BINARY) + " --content " + (dir / "content").string() + " --data-dir " +
-                       (dir / "data").string() + " --screenshot " + shot.string() +
+                       (dir / "data").string() + " --verbose --screenshot " + shot.string() +
                        " --at 4 & pid=$!; wid=$(xdotool search --sync --onlyvisible --name '^firecrew$' | head -1); "
                        "sleep 1; xdotool mousemove --window $wid " + std::to_string(clickX) + " " +
                        std::to_string(clickY) + " click 1; wait $pid";
@@ -57,6 +57,8 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
   const std::string& out = run.output;
   EXPECT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("demo: button pressed 1"), std::string::npos) << out;
+  // Without a sound card (as under CI) the game says it plays silently, and only that.
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
 
   const fc::test::Picture picture(shot.string());
   ASSERT_NE(picture.px, nullptr) << "no screenshot: " << out;

@@ -228,7 +228,9 @@ TEST_F(LevelManagerTest, OfflineEarningsAreOfferedAfterAMinuteAway) {
     EXPECT_EQ(popupEarning->activeSelf(), c.offer);
     EXPECT_EQ(level->offlineTime, c.secondsAway < 0 ? 0.0f : static_cast<float>(c.secondsAway));
     EXPECT_FLOAT_EQ(level->moneyoffline, c.offer ? 378.0f : 0.0f);
-    if (c.offer) EXPECT_EQ(popupEarning->child(0)->getComponent<Text>()->text(), "378");
+    if (c.offer) {
+      EXPECT_EQ(popupEarning->child(0)->getComponent<Text>()->text(), "378");
+    }
   }
 }
 

@@ -19,7 +19,9 @@ TEST(OfflineIncomeTest, ThreeBandsOfFallingRateThenACap) {
     SCOPED_TRACE(k.seconds);
     std::optional<float> got = offlineEarnings(c, k.seconds);
     ASSERT_EQ(got.has_value(), k.amount.has_value());
-    if (got) EXPECT_FLOAT_EQ(*got, *k.amount);
+    if (got) {
+      EXPECT_FLOAT_EQ(*got, *k.amount);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "game/level/unit_converter.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +111,16 @@ TEST_F(OfflineTest, EmptyTextIsNoTimeAwayAndUnreadableTextWarnsOnce) {
   EXPECT_EQ(UnitConverter::Offline("01/05/2026 10:00:00"), 0);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_TRUE(log.containsWarning("'01/05/2026 10:00:00'"));
+
+  // A damaged record of megabytes is quoted as its first few words, on one line.
+  log.clear();
+  std::string damaged = "2026-\n05-01 \xC3\xA9";
+  damaged.resize(10 << 20, 'x');
+  damaged.replace(39, 2, "\xC3\xA9");  // a letter across the cut is left out whole
+  EXPECT_EQ(UnitConverter::Offline(damaged), 0);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0].text, ::testing::StartsWith("exit time '2026-?05-01 \xC3\xA9xxxxxxxxxxxxxxxxxxxxxxxxx...' is not"));
+  EXPECT_LT(log.lines()[0].text.size(), 200u);
 }
 
 }  // namespace

@@ -205,7 +205,9 @@ TEST_F(CollidersTest, CrewOnALayerLeftOutOfTheirMaskHearOnlyTheLevel) {
     engine.step(kFrame);
     for (ContactLog* l : logs) {
       EXPECT_EQ(l->seen.size(), c.heard.size() + c.heardOnceOpened);
-      if (c.heardOnceOpened) EXPECT_EQ(l->seen.back().tag, "crew");
+      if (c.heardOnceOpened) {
+        EXPECT_EQ(l->seen.back().tag, "crew");
+      }
     }
   }
 }

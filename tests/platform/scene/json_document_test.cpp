@@ -176,20 +176,24 @@ TEST(JsonDocumentPositions, UnknownPointersHaveNoPosition) {
   }
 }
 
-TEST(JsonDocumentPositions, RepeatedKeyKeepsTheLastValueAndItsPosition) {
-  const JsonDocument doc = mustParse(R"({"a": {"x": 1, "k": {"deep": 0}},
- "b": 2,
- "a": {"y": [3], "k": 4, "k": {"z": 5}}})");
-  EXPECT_EQ(doc.root()["a"], json::parse(R"({"y": [3], "k": {"z": 5}})"));
-  EXPECT_EQ(str(doc.positionOf("/a")), "3:7");
-  EXPECT_EQ(str(doc.keyPositionOf("/a")), "3:2");
-  EXPECT_EQ(str(doc.positionOf("/a/y/0")), "3:14");
-  EXPECT_EQ(str(doc.positionOf("/a/k")), "3:31");
-  EXPECT_EQ(str(doc.positionOf("/a/k/z")), "3:37");
-  EXPECT_EQ(str(doc.positionOf("/b")), "2:7");
-  // Values that only existed in the overwritten occurrences are gone.
-  EXPECT_EQ(str(doc.positionOf("/a/x")), "0:0");
-  EXPECT_EQ(str(doc.positionOf("/a/k/deep")), "0:0");
+// Last-one-wins would let a stray "objects": [] at the end of a scene empty it.
+TEST(JsonDocumentPositions, RepeatedKeyIsRejectedAtItsSecondOccurrence) {
+  const std::string tail = "; each key may appear once in an object";
+  EXPECT_EQ(parseError(R"({"objects": [1], "name": "x", "objects": []})"),
+            "level.json:1:31: duplicate key \"objects\" (first at line 1, column 2)" + tail);
+  // The repeated key is named, not the values nested under both copies of it.
+  EXPECT_EQ(parseError("{\"a\": {\"x\": 1, \"k\": {\"deep\": 0}},\n \"b\": 2,\n \"a\": {\"k\": {\"deep\": 1}}}"),
+            "level.json:3:2: duplicate key \"a\" (first at line 1, column 2)" + tail);
+  EXPECT_EQ(parseError(R"({"o": [{"k": 1}, {"k": 2, "k": 3}]})"),
+            "level.json:1:27: duplicate key \"k\" (first at line 1, column 19)" + tail);
+  // Spelled differently, the same key.
+  EXPECT_EQ(parseError(R"({"a/b": 1, "a\/b": 2})"),
+            "level.json:1:12: duplicate key \"a/b\" (first at line 1, column 2)" + tail);
+  const std::string longKey(200, 'k');
+  EXPECT_THAT(parseError("{\"" + longKey + "\": 1, \"" + longKey + "\": 2}"),
+              ::testing::MatchesRegex(R"(level.json:1:[0-9]+: duplicate key "k{30}\.\.\." .*)"));
+  // One key in two objects, or two array elements alike, is no repeat.
+  mustParse(R"({"o": {"k": 1}, "p": {"k": 1}, "l": [{"k": 1}, {"k": 1}]})");
 }
 
 TEST(JsonDocumentPositions, ScalarRoot) {
@@ -362,6 +366,14 @@ TEST_F(JsonDocumentLoad, MissingOrUnreadableFile) {
     EXPECT_FALSE(JsonDocument::load(path, &error));
     EXPECT_EQ(error, path + ": cannot read file");
   }
+}
+
+TEST_F(JsonDocumentLoad, FileOverTheSizeLimitIsRefusedWithoutReadingIt) {
+  const std::string path = write("huge.json", "");
+  std::filesystem::resize_file(path, (std::uintmax_t{1} << 30) + 1);  // sparse: nothing is written
+  std::string error;
+  EXPECT_FALSE(JsonDocument::load(path, &error));
+  EXPECT_EQ(error, path + ": file too large (over 1 GiB)");
 }
 
 TEST_F(JsonDocumentLoad, SyntaxErrorsNameThePath) {

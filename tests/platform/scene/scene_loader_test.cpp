@@ -117,7 +117,7 @@ TEST_F(SceneLoaderTest, GoodFileBuildsObjectsFieldsAndReferences) {
 
 struct BadCase {
   const char* what;
-  const char* text;
+  std::string text;
   const char* expectedLine;  // the whole error line after the file name
 };
 
@@ -147,6 +147,14 @@ TEST_F(SceneLoaderTest, BadFilesAreRejectedWithTheirPosition) {
        ": /A\\nB, Holder, nu\\rmber: expected a field of Holder"},
       {"scale beyond float", "{\"objects\": [{\"name\": \"A\", \"scale\": 1e300}]}",
        ":1:37: /A: expected a number or [x, y, z], got a number (1e+300)"},
+      {"action on its own object without the operation",
+       "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"Holder\", \"onPress\": {\"call\": \"Nope\"}}]}]}",
+       ":1:73: /A, Holder, onPress: expected an object with a component that has the operation Nope, got \".\""},
+      // Last-one-wins would quietly empty the scene.
+      {"stray objects at the end", "{\"objects\": [{\"name\": \"A\"}],\n \"objects\": []}",
+       ":2:2: duplicate key \"objects\" (first at line 1, column 2)"},
+      {"long unknown key", "{\"" + std::string(5000, 'k') + "\": 1}",
+       ": expected one of include, assets, templates, objects, got \"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk...\""},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -158,6 +166,23 @@ TEST_F(SceneLoaderTest, BadFilesAreRejectedWithTheirPosition) {
     EXPECT_NE(error.find(c.expectedLine), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+// The fuzz target starts from these; a seed the loader rejects would only test the rejection.
+TEST_F(SceneLoaderTest, FuzzSeedsLoadAsScenesOfTheContentFolder) {
+  const std::filesystem::path seeds = std::filesystem::path(FIRECREW_CONTENT_DIR) / ".." / "fuzz" / "seeds";
+  int loaded = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Scene scene("seed", 0);
+    std::string error;
+    EXPECT_TRUE(loadSceneText(scene, text, std::string(FIRECREW_CONTENT_DIR) + "/scenes/fuzz-input.json", &error))
+        << error;
+    ++loaded;
+  }
+  EXPECT_GT(loaded, 0);
 }
 
 TEST_F(SceneLoaderTest, BuildListLoadsScenesByIndexAndReportsABadOne) {
