@@ -31,7 +31,7 @@ struct Sound {
   /// burst of requests (coins landing together) sounds as a quick run, not as noise.
   float minInterval = 0;
   /// Made by the manager at creation.
-  Handle<AudioPlayer> source;
+  Handle<AudioPlayer> source{};
   /// Real time of the last play that was let through; negative before the first.
   double lastPlay = -1e9;
 };

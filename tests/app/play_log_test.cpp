@@ -58,7 +58,9 @@ double checkBalanceChain(const std::vector<Json>& lines) {
     first = false;
     if (event == "payout" || event == "reward" || event == "offline") balance += l.at("amount").get<double>();
     if (event == "purchase") balance -= l.at("price").get<double>();
-    if (l.contains("balance")) EXPECT_NEAR(l.at("balance").get<double>(), balance, 0.01);
+    if (l.contains("balance")) {
+      EXPECT_NEAR(l.at("balance").get<double>(), balance, 0.01);
+    }
   }
   return balance;
 }

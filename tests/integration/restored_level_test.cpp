@@ -12,7 +12,7 @@ namespace {
 
 // Saved with the first floor cleared: the mother is the next thing, her stretcher waiting.
 TEST(RestoredLevelTest, WithTheMotherNextTheCushionComesAndSheIsRescued) {
-  for (const auto [level, firstFloor] : {std::pair{1, 9}, std::pair{2, 14}, std::pair{3, 16}}) {
+  for (const auto& [level, firstFloor] : {std::pair{1, 9}, std::pair{2, 14}, std::pair{3, 16}}) {
     SCOPED_TRACE("level " + std::to_string(level));
     test::RealLevel game({{"gamelevel", level}, {"numItemRobbed", firstFloor}});
     ASSERT_TRUE(game.booted());
@@ -54,7 +54,7 @@ TEST(RestoredLevelTest, EachChildIsEitherInTheBuildingOrOnItsStretcherNeverBoth)
     test::RealLevel game({{"gamelevel", c.level}, {"numItemRobbed", c.delivered}});
     ASSERT_TRUE(game.booted());
     AllWorkerController& lm = game.level();
-    for (const auto [child, stretcher, out] : {std::tuple{lm.boy.get(), lm.cangboy.get(), c.boyOut},
+    for (const auto& [child, stretcher, out] : {std::tuple{lm.boy.get(), lm.cangboy.get(), c.boyOut},
                                                 std::tuple{lm.girl.get(), lm.canggirl.get(), c.girlOut}}) {
       ASSERT_NE(child, nullptr);
       SCOPED_TRACE(child->name());

@@ -43,7 +43,9 @@ TEST_P(RewardPopupTest, ClosesByItsCollectButtonOrByItselfAndFreesTheNextLevelOf
   game.hud().GetMoney();
   game.runner.step();
   ASSERT_TRUE(popup->activeInHierarchy());
-  if (c.offerShown) EXPECT_FALSE(game.reachable(*next)) << "the popup lies over the offer";
+  if (c.offerShown) {
+    EXPECT_FALSE(game.reachable(*next)) << "the popup lies over the offer";
+  }
   SceneObject* collect = buttonBelow(*popup);
   ASSERT_NE(collect, nullptr) << "the popup has no button";
   ASSERT_TRUE(game.reachable(*collect));

@@ -12,7 +12,7 @@ namespace fc {
 namespace {
 
 TEST(ShowHideVolumesTest, ThingsCarriedDownAreHiddenOutOfViewAndShownAgainBeforeTheExit) {
-  for (const auto [level, firstFloor] : {std::pair{1, 9}, std::pair{2, 14}, std::pair{3, 16}}) {
+  for (const auto& [level, firstFloor] : {std::pair{1, 9}, std::pair{2, 14}, std::pair{3, 16}}) {
     SCOPED_TRACE("level " + std::to_string(level));
     // The mother rescued: the crew works on the second floor.
     test::RealLevel game({{"gamelevel", level}, {"numItemRobbed", firstFloor + 1}, {"levelWorker", 3}});
