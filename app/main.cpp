@@ -8,8 +8,7 @@
 #include "app/autoplay_bot.h"
 #include "app/content_check.h"
 #include "app/desktop_app.h"
-#include "framework/scene_controller.h"
-#include "platform/ads/ad_config.h"
+#include "game/level/game_start.h"
 #include "platform/ads/ad_network.h"
 #include "platform/ads/overlay_presenter.h"
 #include "platform/analytics/analytics_sdk.h"
@@ -83,9 +82,6 @@ int main(int argc, char** argv) {
   fc::setPrefs(&store);
   fc::analytics::setAnalyticsFolder(dataDir);
 
-  fc::ads::setMode(options.ads);
-  fc::ads::setSeed(options.seed);
-  fc::ads::loadUnits(contentDir + "/config/ads.json");
   // In a window the player watches (or closes) each video; headless runs let it play out.
   if (!options.headless) fc::ads::setPresenter(std::make_shared<fc::ads::OverlayPresenter>());
 
@@ -95,11 +91,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     fc::Engine engine;
-    engine.random.seed(options.seed);
-    engine.setBuildList(std::move(buildList));
-    fc::SceneController::OnBeforeSceneLoadRuntimeMethod();
-    engine.loadScene(0);
-    engine.flushSceneLoads();
+    fc::startGame(engine, std::move(buildList), {contentDir, options.seed, options.ads});
     if (options.autoplay) engine.system<fc::AutoplayBot>();  // plays through the input, like a person
     status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, options, g_terminate);
   }
