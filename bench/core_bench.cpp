@@ -2,23 +2,8 @@
 // allocations such a frame makes once the scene runs (the target is none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/alloc_counter.h"
 #include "platform/core/engine.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -37,13 +22,13 @@ void BM_FrameOfThousandObjects(benchmark::State& state) {
   engine.loadScene(0);
   engine.flushSceneLoads();
   for (int i = 0; i < 10; ++i) engine.step(1 / 60.f);  // starts done, buffers warm
-  long before = g_allocations.load();
+  const long before = fc::bench::allocationTotals().count;
   long frames = 0;
   for (auto _ : state) {
     engine.step(1 / 60.f);
     ++frames;
   }
-  state.counters["allocations_per_frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+  state.counters["allocations_per_frame"] = static_cast<double>(fc::bench::allocationTotals().count - before) / frames;
   state.counters["us_per_object"] =
       benchmark::Counter(static_cast<double>(frames) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

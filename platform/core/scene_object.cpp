@@ -267,6 +267,7 @@ Component* SceneObject::addComponent(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->object_ = this;
   if (!raw->type_) raw->type_ = TypeRegistry::instance().find(std::type_index(typeid(*raw)));
+  raw->castRow();
   components_.push_back(std::move(component));
   if (live_ && activeInHierarchy_ && Engine::hasCurrent()) Engine::current().activateComponent(*raw);
   return raw;

@@ -18,6 +18,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/component_cast.h"
 #include "platform/core/handle.h"
 
 namespace fc {
@@ -102,14 +103,14 @@ class SceneObject : public HandleTarget {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   /// Calls f(T&) for every T on this object without collecting them first (nothing is
@@ -117,7 +118,7 @@ class SceneObject : public HandleTarget {
   template <class T, class F>
   void forEachComponent(F&& f) const {
     for (size_t i = 0; i < components_.size(); ++i)
-      if (auto* t = dynamic_cast<T*>(components_[i].get())) f(*t);
+      if (auto* t = componentCast<T>(components_[i].get())) f(*t);
   }
   /// First T on this object or a descendant (depth first); inactive ones only if asked.
   template <class T>

@@ -63,10 +63,17 @@ class RectTransform : public Component {
   /// The rectangle in screen pixels (bounding box when rotated).
   UiRect worldRect() const;
   bool containsScreenPoint(glm::vec2 screen) const;
+  /// This widget's rectangle inside a parent rectangle that is already known.
+  UiRect rectIn(const UiRect& parentRect) const;
+  /// Whether a screen point falls inside `rect` (local units) placed by `localToWorld`.
+  static bool containsScreenPoint(const glm::mat4& localToWorld, const UiRect& rect, glm::vec2 screen);
 
   /// Layout pass (the UI system and the draw collector call it each frame): applies the
   /// shift of the anchor reference point since the last pass.
   void relayout();
+  /// The same, with the parent's rectangle already known (the canvas's pass hands it down,
+  /// so no widget walks up its parents). Returns this widget's own rectangle, for its children.
+  UiRect relayoutIn(const UiRect& parentRect);
 
   /// The parent's rectangle in the parent's local units; `reference` gives it at the
   /// canvas's reference resolution.

@@ -13,6 +13,7 @@
 // is true over any interactive widget (a disabled button included: it still blocks).
 // The mouse only hovers once it has moved or pressed since the last touch, so a lifted finger
 // leaves no phantom hover. Created by the first Canvas that is enabled.
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -82,6 +83,13 @@ class UiSystem : public FrameSystem {
   // clobbers another's list while it walks it.
   std::vector<Canvas*> layoutOrder_;                // layout()
   mutable std::vector<Canvas*> hitOrder_;           // hitTest()
+  struct HitCache {
+    bool valid = false;
+    std::uint64_t frame = 0;
+    glm::vec2 point{0.0f};
+    ObjectRef hit;
+  };
+  mutable HitCache hitCache_;                       // hitTest(): this frame's answer
   std::vector<Canvas*> drawOrder_;                  // drawOrder()
   std::vector<PointerState> nextFingers_;           // processTouches(): this frame's fingers
   std::vector<int> seenFingers_;                    // processTouches(): ids seen this frame
