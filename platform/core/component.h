@@ -61,7 +61,9 @@ class Component : public HandleTarget {
   virtual void onCreate() {}
   virtual void onEnable() {}
   virtual void onStart() {}
-  virtual void onFrame() {}
+  /// Every frame. Components that do not override it leave the engine's frame list after
+  /// their first frame (this base version marks them), so an override never calls it.
+  virtual void onFrame() { frameless_ = true; }
   virtual void onContact(Collider& other) {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
@@ -91,6 +93,7 @@ class Component : public HandleTarget {
   bool started_ = false;
   bool destroyed_ = false;    // onDestroy ran or is about to
   bool inFrameList_ = false;
+  bool frameless_ = false;    // onFrame is Component's own (does nothing)
   mutable int castRow_ = -1;  // set when added to an object (typeid is the full type by then)
 };
 

@@ -6,18 +6,13 @@
 namespace fc {
 namespace cast_detail {
 
-std::vector<std::vector<std::int32_t>>& table() {
-  static std::vector<std::vector<std::int32_t>> t;
-  return t;
-}
-
 int newColumn() {
   static int next = 0;
   return next++;
 }
 
 void remember(int row, int column, std::int32_t answer) {
-  auto& t = table();
+  auto& t = g_table;
   if (t.size() <= static_cast<size_t>(row)) t.resize(static_cast<size_t>(row) + 1);
   auto& answers = t[static_cast<size_t>(row)];
   // Grown in steps, so a new asked-for type costs an allocation now and then, not every time.

@@ -24,7 +24,7 @@ inline constexpr std::int32_t kUnknown = INT32_MAX;
 inline constexpr std::int32_t kNotA = INT32_MIN;
 
 /// table[row][column]: kUnknown, kNotA or the byte offset of the T in the component.
-std::vector<std::vector<std::int32_t>>& table();
+inline std::vector<std::vector<std::int32_t>> g_table;
 int newColumn();
 /// Records the answer of one dynamic_cast for later look-ups.
 void remember(int row, int column, std::int32_t answer);
@@ -46,7 +46,7 @@ T* componentCast(Component* c) {
     if (!c) return nullptr;
     const int row = c->castRow();
     const int column = cast_detail::columnOf<std::remove_cv_t<T>>();
-    const auto& table = cast_detail::table();
+    const auto& table = cast_detail::g_table;
     if (static_cast<size_t>(row) < table.size()) {
       const auto& answers = table[static_cast<size_t>(row)];
       if (static_cast<size_t>(column) < answers.size()) {

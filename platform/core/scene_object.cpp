@@ -168,6 +168,7 @@ std::unique_ptr<SceneObject> SceneObject::detach() {
       std::unique_ptr<SceneObject> self = std::move((*list)[i]);
       list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
       parent_ = nullptr;
+      ++hierarchyVersion_;
       return self;
     }
   }
@@ -175,6 +176,7 @@ std::unique_ptr<SceneObject> SceneObject::detach() {
 }
 
 void SceneObject::adopt(std::unique_ptr<SceneObject> child, int index) {
+  ++hierarchyVersion_;
   child->parent_ = this;
   child->setSceneRecursive(scene_);
   if (index < 0 || index > childCount()) {

@@ -9,6 +9,7 @@
 //
 // Rotations use Y-up axes with +z as an object's forward direction; Euler angles are applied
 // in the order z, then x, then y (yaw last), in degrees.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,6 +99,9 @@ class SceneObject : public HandleTarget {
   /// "/Root/Child/Grandchild" within its scene.
   std::string path() const;
   bool isChildOf(const SceneObject* ancestor) const;
+  /// Goes up whenever any object anywhere gets a new parent (or none): layouts that depend on
+  /// the hierarchy compare it to know whether they may be out of date.
+  static std::uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
   // --- components -------------------------------------------------------------------------
   template <class T>
@@ -159,6 +163,8 @@ class SceneObject : public HandleTarget {
   friend class Engine;
   friend class Scene;
   friend class SceneBuilder;
+
+  static inline std::uint64_t hierarchyVersion_ = 0;
 
   void refreshActiveInHierarchy(bool parentActive);
   void setSceneRecursive(Scene* scene);

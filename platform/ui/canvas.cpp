@@ -69,7 +69,14 @@ void Canvas::layout() {
   o.setPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
   o.setRotation(glm::quat(1, 0, 0, 0));
   o.setLocalScale({scale, scale, 1.0f});
-  layoutChildren(o, rect(false));
+  const UiRect r = rect(false);
+  const LaidOut now{{r.min.x, r.min.y, r.size.x, r.size.y}, RectTransform::layoutVersion(),
+                    SceneObject::hierarchyVersion()};
+  if (now.rect == laidOut_.rect && now.layoutVersion == laidOut_.layoutVersion &&
+      now.hierarchyVersion == laidOut_.hierarchyVersion)
+    return;  // nothing a widget's place depends on has changed since the last pass
+  layoutChildren(o, r);
+  laidOut_ = now;
 }
 
 void Canvas::onEnable() {

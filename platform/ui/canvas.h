@@ -10,6 +10,8 @@
 // children are reference units. Canvases with a higher sortOrder draw on top and are hit first.
 // Limits: put canvases on root objects (the pose is written as the object's world pose); no
 // nested canvases, no world-space canvases.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "platform/core/component.h"
@@ -55,6 +57,13 @@ class Canvas : public Component {
   glm::vec2 referenceResolution_{1080.0f, 1920.0f};
   float match_ = 0.5f;
   int sortOrder_ = 0;
+  // What the last layout pass saw; the same again means there is nothing to lay out.
+  struct LaidOut {
+    glm::vec4 rect{NAN};
+    std::uint64_t layoutVersion = 0;
+    std::uint64_t hierarchyVersion = 0;
+  };
+  LaidOut laidOut_;
 };
 
 }  // namespace fc

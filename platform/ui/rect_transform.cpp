@@ -28,6 +28,7 @@ void RectTransform::describe(TypeBuilder<RectTransform>& type) {
 void RectTransform::setAnchors(glm::vec2 anchorMin, glm::vec2 anchorMax) {
   anchorMin_ = anchorMin;
   anchorMax_ = anchorMax;
+  ++layoutVersion_;
 }
 
 UiRect RectTransform::rectOf(const SceneObject& object, bool reference) {
@@ -85,6 +86,7 @@ UiRect RectTransform::relayoutIn(const UiRect& now) {
 }
 
 void RectTransform::onCreate() {
+  ++layoutVersion_;
   if (std::isnan(initialAnchoredPosition_.x)) return;
   setAnchoredPosition(initialAnchoredPosition_);
   initialAnchoredPosition_ = glm::vec2(NAN);

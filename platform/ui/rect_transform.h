@@ -15,6 +15,7 @@
 // Limits: no layout groups, no masks or clipping; rotation and scale are honoured by the
 // world-space queries only.
 #include <cmath>
+#include <cstdint>
 
 #include <glm/glm.hpp>
 
@@ -48,10 +49,16 @@ class RectTransform : public Component {
   void setAnchor(glm::vec2 anchor) { setAnchors(anchor, anchor); }
   /// The point of the rectangle that sits at localPosition, 0..1 of its own size.
   glm::vec2 pivot() const { return pivot_; }
-  void setPivot(glm::vec2 pivot) { pivot_ = pivot; }
+  void setPivot(glm::vec2 pivot) {
+    pivot_ = pivot;
+    ++layoutVersion_;
+  }
   /// Reference units added to the anchored span; the full size when both anchors coincide.
   glm::vec2 sizeDelta() const { return sizeDelta_; }
-  void setSizeDelta(glm::vec2 sizeDelta) { sizeDelta_ = sizeDelta; }
+  void setSizeDelta(glm::vec2 sizeDelta) {
+    sizeDelta_ = sizeDelta;
+    ++layoutVersion_;
+  }
 
   /// Pivot position relative to the anchor reference point, in the parent's local units.
   glm::vec2 anchoredPosition() const;
@@ -82,10 +89,19 @@ class RectTransform : public Component {
   static UiRect rectOf(const SceneObject& object, bool reference);
 
   void onCreate() override;
+  void onEnable() override { ++layoutVersion_; }
+  void onDisable() override { ++layoutVersion_; }
+
+  /// Goes up whenever a widget's rectangle may have changed (a size, anchor or pivot set, a
+  /// widget created, enabled or disabled): a canvas whose screen rectangle, this and the
+  /// object hierarchy are as at its last layout pass has nothing to lay out.
+  static std::uint64_t layoutVersion() { return layoutVersion_; }
 
   static void describe(TypeBuilder<RectTransform>& type);
 
  private:
+  static inline std::uint64_t layoutVersion_ = 0;
+
   UiRect rectAt(bool reference) const;
   glm::vec2 anchorReference(const UiRect& parentRect) const;
   void markLaidOut(const UiRect& parentRect);
