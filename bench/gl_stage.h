@@ -60,6 +60,7 @@ struct GlStage {
         RendererOptions ro;
         ro.msaaSamples = msaa;
         ro.shadows = shadows;
+        ro.adaptToDriver = false;  // exactly these options, whatever draws
         ok = renderer.init(ro, &error);
       }
       configured = ok ? want : -1;
@@ -127,6 +128,7 @@ struct GlStage {
     state.counters["draw_calls"] = st.drawCalls;
     state.counters["shapes"] = st.shapes;
     state.counters["widgets"] = st.uiQuads + st.texts;
+    state.counters["smoothed"] = st.smoothedEdges ? 1 : 0;
     const double n = std::max(frames, 1);
     state.counters["allocs"] = static_cast<double>(after.count - before.count) / n;
     state.counters["gl_allocs"] = static_cast<double>(after.driverCount - before.driverCount) / n;

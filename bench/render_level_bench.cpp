@@ -1,7 +1,8 @@
 // Presented frames of level 1 in a visible window of 540 x 1170 (the app's default) and
 // 1080 x 1920 points, each beside a bare clear-and-present of the same window in the same run:
 // the desktop front end's frame (engine step, draw list, draw, swap, finished), with the
-// renderer's options as the app picks them, and with MSAA and shadows off. The level is the
+// renderer's options as the app picks them (msaa -1: on a software rasteriser no MSAA and
+// edge smoothing in post), with the GPU's default (4x MSAA, shadows), and with both off. The level is the
 // real content, started as the app starts it from an empty store and played 5 s into the level
 // so the crew is out and the HUD is up; it keeps playing while it is timed. The CPU cost of
 // building the draw list from the scene is measured on its own, with its heap allocations.
@@ -80,8 +81,10 @@ void BM_Level1WindowFrame(benchmark::State& state) {
 BENCHMARK(BM_Level1WindowFrame)
     ->ArgNames({"w", "h", "msaa", "shadows"})
     ->Args({540, 1170, -1, 1})
-    ->Args({1080, 1920, -1, 1})
+    ->Args({540, 1170, 4, 1})
     ->Args({540, 1170, 0, 0})
+    ->Args({1080, 1920, -1, 1})
+    ->Args({1080, 1920, 4, 1})
     ->Args({1080, 1920, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
