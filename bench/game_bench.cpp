@@ -244,7 +244,11 @@ int main(int argc, char** argv) {
   for (int r = 0; r < rounds; ++r) {
     for (int k = 0; k < kCases; ++k) {
       const Figures f = runCase(cases[k], list);
-      if (r == 0 || f.frameUs < best[k].frameUs) best[k] = f;
+      // A round whose crew was not all out (the ad network answers in real time, so rounds
+      // can differ) did less work; the fastest round is only kept among the fullest ones.
+      const bool fuller = f.crewAtStart > best[k].crewAtStart;
+      const bool asFull = f.crewAtStart == best[k].crewAtStart;
+      if (r == 0 || fuller || (asFull && f.frameUs < best[k].frameUs)) best[k] = f;
     }
     const SteadyFigures s = runSteady(list);
     if (r == 0 || s.frameUs < steady.frameUs) steady = s;

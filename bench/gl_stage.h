@@ -46,7 +46,10 @@ struct GlStage {
       wo.width = width;
       wo.height = height;
       wo.vsync = false;  // busy time, not the display's pace
-      openSize = window.open(wo, &error) ? glm::ivec2(width, height) : glm::ivec2(0);
+      // SDL's video restart after the previous window can fail once; a second try opens it.
+      bool opened = false;
+      for (int attempt = 0; attempt < 3 && !opened; ++attempt) opened = window.open(wo, &error);
+      openSize = opened ? glm::ivec2(width, height) : glm::ivec2(0);
       const GLubyte* name = openSize.x ? glGetString(GL_RENDERER) : nullptr;
       glRenderer = name ? reinterpret_cast<const char*>(name) : "?";
       if (openSize.x) markGlDriverLoaded();

@@ -27,7 +27,8 @@ struct RendererOptions {
   bool offscreen = false;    ///< keep frames in the internal image only (tests, benches)
   /// Pick the quality by what draws: on a software rasteriser (Mesa's llvmpipe or softpipe,
   /// SwiftShader) multisampling gives way to a cheap post-process edge smoothing, which costs
-  /// a fraction of it there. A GPU draws with the options as given.
+  /// a fraction of it there, and the shadow map is at most 1024 texels per side. A GPU draws
+  /// with the options as given.
   bool adaptToDriver = true;
   glm::vec4 letterboxColor{0.0f, 0.0f, 0.0f, 1.0f};
 };

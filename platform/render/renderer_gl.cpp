@@ -49,6 +49,8 @@ bool fail(std::string message, std::string* error) {
   return false;
 }
 
+constexpr int kSoftwareShadowMapSize = 1024;
+
 // Drivers that rasterise on the CPU, where every multisample is paid for in shader time.
 bool isSoftwareRasteriser() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -76,8 +78,13 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
                     (epoxy_is_desktop_gl() ? "" : " ES") + " (is a context current?)",
                 error);
   }
+  // On a software rasteriser every texel of the shadow map is paid for in CPU time; 1024 per
+  // side still holds more texels per metre than a phone-sized view shows.
+  const bool software = options.adaptToDriver && isSoftwareRasteriser();
+  RendererOptions sceneOptions = options;
+  if (software) sceneOptions.shadowMapSize = std::min(options.shadowMapSize, kSoftwareShadowMapSize);
   std::string why;
-  if (!r.scene.init(options, &why) || !r.ui.init(&why)) {
+  if (!r.scene.init(sceneOptions, &why) || !r.ui.init(&why)) {
     r.scene.shutdown();
     r.ui.shutdown();
     return fail(why, error);
@@ -90,7 +97,7 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
       options.msaaSamples > 1 ? std::min(options.msaaSamples, static_cast<int>(maxSamples)) : 0;
   if (r.samples < 2) r.samples = 0;
   r.smoothEdges = false;
-  if (options.adaptToDriver && r.samples > 0 && isSoftwareRasteriser()) {
+  if (software && r.samples > 0) {
     std::string smoothWhy;
     if (r.smooth.init(&smoothWhy)) {
       r.samples = 0;
