@@ -10,7 +10,9 @@
 // raycastTarget; the topmost one under a point wins: canvases by sortOrder (higher first,
 // later-enabled first on ties), then later siblings before earlier ones, children before
 // their parent. It also installs Input's widget hit test, so input.isPointerOverWidget()
-// is true over any interactive widget (a disabled button included: it still blocks).
+// is true over any interactive widget (a disabled button included: it still blocks). Inside a
+// frame a point is tested once and the answer shared (the hover here, the camera's question
+// later in the frame see the same widget); between frames every call tests afresh.
 // The mouse only hovers once it has moved or pressed since the last touch, so a lifted finger
 // leaves no phantom hover. Created by the first Canvas that is enabled.
 #include <cstdint>
