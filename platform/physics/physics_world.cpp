@@ -163,6 +163,9 @@ void PhysicsWorld::Impl::findMoverPairs() {
     }
   };
   MoverPairs pairs(*this);
+  // The movers' tree is never collided, which is where Bullet rebalances a tree a little each
+  // frame; do the same step here, or a crowd moving about in it degrades it.
+  moverBroadphase->m_sets[0].optimizeIncremental(1);
   const btCollisionObjectArray& movers = moverWorld->getCollisionObjectArray();
   for (int i = 0; i < movers.size(); ++i) {
     btBroadphaseProxy* proxy = movers[i]->getBroadphaseHandle();
