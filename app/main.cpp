@@ -13,8 +13,7 @@
 #include "app/data_folder.h"
 #include "app/desktop_app.h"
 #include "app/play_log.h"
-#include "framework/scene_controller.h"
-#include "platform/ads/ad_config.h"
+#include "game/level/game_start.h"
 #include "platform/ads/ad_network.h"
 #include "platform/ads/overlay_presenter.h"
 #include "platform/analytics/analytics_sdk.h"
@@ -116,9 +115,6 @@ int main(int argc, char** argv) {
   fc::setPrefs(&store);
   fc::analytics::setAnalyticsFolder(dataDir);
 
-  fc::ads::setMode(options.ads);
-  fc::ads::setSeed(options.seed);
-  fc::ads::loadUnits(contentDir + "/config/ads.json");
   // In a window the player watches (or closes) each video; headless runs let it play out.
   if (!options.headless) fc::ads::setPresenter(std::make_shared<fc::ads::OverlayPresenter>());
 
@@ -128,13 +124,9 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     fc::Engine engine;
-    engine.random.seed(options.seed);
-    engine.setBuildList(std::move(buildList));
     // The chaos player watches the log and the store from the first scene on.
     if (options.chaos) engine.system<fc::ChaosPlayer>().seed(options.seed);
-    fc::SceneController::OnBeforeSceneLoadRuntimeMethod();
-    engine.loadScene(0);
-    engine.flushSceneLoads();
+    fc::startGame(engine, std::move(buildList), {contentDir, options.seed, options.ads});
     if (playLogFile.is_open()) engine.system<fc::PlayLog>().start(std::move(playLogFile));
     if (options.autoplay) engine.system<fc::AutoplayBot>().seed(options.seed);  // plays through the input, like a person
     status = options.headless ? runHeadless(engine, options) : fc::runDesktop(engine, *desktop, options, g_terminate);

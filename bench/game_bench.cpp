@@ -1,21 +1,28 @@
-// Frame cost of level 1 headless (update only: no renderer, no draw list) in three cases,
-// each from an empty store through the boot scene like the app:
+// Frame cost of level 1 headless (update only: no renderer, no draw list), each case from an
+// empty store, started as the app starts the game (startGame) and stepped through the boot
+// scene into level 1:
 //   default   the squad a fresh level fields (one regular crew member, the extinguisher one)
 //   squad 20  19 squad upgrades bought through the HUD once the first member is out
-//   +1000     a stress copy: 1,000 extra copies of the first floor's carryable things, and
-//             1,000 extra crew members from the level manager's crew template under it,
-//             so that every one of them has something to fetch
-// For each: mean frame time, the part of it in the navigation step, heap allocations per
-// frame, and the crowd size; then the cost per crew member from the difference to the
-// default case. Cases alternate over a few rounds and the best round of each is kept, so a
-// burst of load on the shared machine shows up as a worse round, not a wrong ratio.
+//   +N crew   a stress copy with N = 500, 1,000 and 2,000: N extra copies of the first
+//             floor's carryable things, and N extra crew members from the level manager's crew
+//             template, so that every one of them has something to fetch
+// For each: mean frame time, the part of it in the navigation and physics steps, the crowd
+// update (DetourCrowd) on its own and the frame over it, heap allocations per frame (C level,
+// every library), and the crowd size; then the cost per crew member. Cases alternate over a
+// few rounds and the best round of each is kept, so a burst of load on the shared machine
+// shows up as a worse round, not a wrong ratio.
+//
+// Then steady play: the default squad from the level's start-up frame on, frames 600 to
+// 10,599 one by one: the share of frames without a heap allocation, the most in one frame,
+// and the frame over the crowd update in those frames.
 //
 // The navigation part is timed by two frame systems of the navigation phase registered
 // around NavigationSystem (systems of a phase step in creation order), so it is exactly
 // NavigationSystem::step of the same frames: pushing agent parameters, the crowd update
 // (Detour path following, steering and collision) and the objects following their agents.
-// The mesh is built before the measured frames; a rebuild inside them is reported. The
-// physics step (colliders following their objects, trigger contacts) is timed the same way.
+// The crowd update alone is NavigationSystem's own clock. The mesh is built before the
+// measured frames; a rebuild inside them is reported. The physics step (colliders following
+// their objects, trigger contacts) is timed the same way.
 //
 //   build/bench/game_bench [--rounds N]
 #include <algorithm>
@@ -61,14 +68,17 @@ System& timedSystem(Engine& engine) {
   return s;
 }
 
-enum class Case { Default, Squad20, Stress };
-constexpr int kStressCrew = 1000;
+enum class Kind { Default, Squad20, Stress };
+struct Case {
+  Kind kind;
+  int extraCrew = 0;  // stress copies only
+};
 
-const char* caseName(Case c) {
-  switch (c) {
-    case Case::Default: return "default squad";
-    case Case::Squad20: return "squad 20";
-    case Case::Stress: return "stress +1000";
+std::string caseName(Case c) {
+  switch (c.kind) {
+    case Kind::Default: return "default squad";
+    case Kind::Squad20: return "squad 20";
+    case Kind::Stress: return "+" + std::to_string(c.extraCrew) + " crew";
   }
   return "?";
 }
@@ -77,6 +87,7 @@ struct Figures {
   double frameUs = 0;      // mean wall time of one engine.step
   double navUs = 0;        // of which NavigationSystem::step
   double physicsUs = 0;    // of which PhysicsSystem::step (colliders follow, contacts)
+  double crowdUs = 0;      // of which the crowd update (DetourCrowd)
   double allocs = 0;       // heap allocations per frame
   double bytes = 0;        // heap bytes asked for per frame
   int frames = 0;
@@ -121,7 +132,8 @@ Figures runCase(Case c, const std::vector<BuildEntry>& list) {
   NavigationSystem& nav = timedSystem<NavigationSystem>(engine);
   if (!bootIntoLevel(engine, runner, list)) std::exit(2);
   AllWorkerController* level = AllWorkerController::Instance;
-  if (c == Case::Stress) addStressThings(*level, kStressCrew);
+  const bool stress = c.kind == Kind::Stress;
+  if (stress) addStressThings(*level, c.extraCrew);
   runner.step();  // the level's start-up
   const double start = engine.time.now;
   // The default squad's member arrives 3 s in (the extinguisher one 1.5 s in).
@@ -130,7 +142,7 @@ Figures runCase(Case c, const std::vector<BuildEntry>& list) {
     std::fprintf(stderr, "bench: no crew member 3.2 s into the level\n");
     std::exit(2);
   }
-  if (c == Case::Squad20) {
+  if (c.kind == Kind::Squad20) {
     AllButtonScript* hud = AllButtonScript::Instance;
     while (hud && level->ListWorker.size() < 20 && level->levelWorker < AllButtonScript::kSquadMaxLevel) {
       level->moneyTotal = 1e9f;  // the purchase path without the saving up
@@ -141,17 +153,18 @@ Figures runCase(Case c, const std::vector<BuildEntry>& list) {
       std::exit(2);
     }
   }
-  if (c == Case::Stress)
-    for (int i = 0; i < kStressCrew; ++i) level->BuildWorker();
-  // A 1,000-member frame costs tens of ms: a shorter settling time and window keep the run short.
-  runUntil(engine, runner, engine.time.now + (c == Case::Stress ? 1.0 : 2.0));
+  if (stress)
+    for (int i = 0; i < c.extraCrew; ++i) level->BuildWorker();
+  // A 1,000-member frame costs ms: a shorter settling time and window keep the run short.
+  runUntil(engine, runner, engine.time.now + (stress ? 1.0 : 2.0));
 
   Figures f;
-  f.frames = c == Case::Stress ? 60 : 600;
+  f.frames = stress ? 60 : 600;
   f.crewAtStart = activeCrew(*level);
   f.agentsAtStart = nav.agentCount();
   const int builds = nav.buildCount();
   g_navClock = g_physicsClock = {};
+  const double crowdBefore = nav.crowdUpdateSeconds();
   const AllocationTotals before = allocationTotals();
   const double t0 = nowUs();
   for (int i = 0; i < f.frames; ++i) runner.step();
@@ -160,6 +173,7 @@ Figures runCase(Case c, const std::vector<BuildEntry>& list) {
   f.frameUs = took / f.frames;
   f.navUs = g_navClock.totalUs / f.frames;
   f.physicsUs = g_physicsClock.totalUs / f.frames;
+  f.crowdUs = (nav.crowdUpdateSeconds() - crowdBefore) * 1e6 / f.frames;
   f.allocs = static_cast<double>(after.count - before.count) / f.frames;
   f.bytes = static_cast<double>(after.bytes - before.bytes) / f.frames;
   f.crewAtEnd = activeCrew(*level);
@@ -169,10 +183,49 @@ Figures runCase(Case c, const std::vector<BuildEntry>& list) {
 }
 
 void printRow(Case c, const Figures& f) {
-  std::printf("%-14s %5d->%-5d %5d->%-5d %10.1f %9.1f %6.1f%% %9.1f %6.1f%% %12.2f %12.0f%s\n", caseName(c),
-              f.crewAtStart, f.crewAtEnd, f.agentsAtStart, f.agentsAtEnd, f.frameUs, f.navUs,
-              100.0 * f.navUs / f.frameUs, f.physicsUs, 100.0 * f.physicsUs / f.frameUs, f.allocs, f.bytes,
-              f.rebuilt ? "  (nav mesh rebuilt in window)" : "");
+  std::printf("%-14s %5d->%-5d %5d->%-5d %10.1f %9.1f %9.1f %9.1f %8.2f %12.2f %12.0f%s\n", caseName(c).c_str(),
+              f.crewAtStart, f.crewAtEnd, f.agentsAtStart, f.agentsAtEnd, f.frameUs, f.navUs, f.physicsUs,
+              f.crowdUs, f.frameUs / f.crowdUs, f.allocs, f.bytes, f.rebuilt ? "  (nav mesh rebuilt in window)" : "");
+}
+
+// Steady play with the default squad: frames 600 to 10,599 counted from the level's start-up
+// frame, each timed and its heap allocations counted on its own.
+struct SteadyFigures {
+  int frames = 0;
+  int quietFrames = 0;  // frames without a heap allocation
+  long allocations = 0;
+  long mostInOneFrame = 0;
+  int firstNoisyFrame = -1;
+  double frameUs = 0;
+  double crowdUs = 0;
+};
+
+SteadyFigures runSteady(const std::vector<BuildEntry>& list) {
+  constexpr int kFirst = 600, kEnd = 10600;
+  Engine engine;
+  HeadlessRunner runner(engine);
+  NavigationSystem& nav = engine.system<NavigationSystem>();
+  if (!bootIntoLevel(engine, runner, list)) std::exit(2);
+  for (int i = 0; i < kFirst; ++i) runner.step();  // frame 0 is the level's start-up
+  SteadyFigures s;
+  const double crowdBefore = nav.crowdUpdateSeconds();
+  double took = 0;
+  for (int frame = kFirst; frame < kEnd; ++frame) {
+    const AllocationTotals before = allocationTotals();
+    const double t0 = nowUs();
+    runner.step();
+    took += nowUs() - t0;
+    const AllocationTotals after = allocationTotals();
+    const long n = after.count - before.count;
+    ++s.frames;
+    s.allocations += n;
+    s.quietFrames += n == 0 ? 1 : 0;
+    s.mostInOneFrame = std::max(s.mostInOneFrame, n);
+    if (n != 0 && s.firstNoisyFrame < 0) s.firstNoisyFrame = frame;
+  }
+  s.frameUs = took / s.frames;
+  s.crowdUs = (nav.crowdUpdateSeconds() - crowdBefore) * 1e6 / s.frames;
+  return s;
 }
 
 }  // namespace
@@ -183,28 +236,45 @@ int main(int argc, char** argv) {
   const int rounds = roundsOption(argc, argv, 3);
   fc::log::setEcho(false);  // the level's info lines would land inside the timed frames
   const std::vector<fc::BuildEntry> list = buildList();
-  const Case cases[] = {Case::Default, Case::Squad20, Case::Stress};
-  Figures best[3];
+  const Case cases[] = {{Kind::Default}, {Kind::Squad20}, {Kind::Stress, 500}, {Kind::Stress, 1000},
+                        {Kind::Stress, 2000}};
+  constexpr int kCases = sizeof cases / sizeof cases[0];
+  Figures best[kCases];
+  SteadyFigures steady;
   for (int r = 0; r < rounds; ++r) {
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kCases; ++k) {
       const Figures f = runCase(cases[k], list);
-      if (r == 0 || f.frameUs < best[k].frameUs) best[k] = f;
+      // A round whose crew was not all out (the ad network answers in real time, so rounds
+      // can differ) did less work; the fastest round is only kept among the fullest ones.
+      const bool fuller = f.crewAtStart > best[k].crewAtStart;
+      const bool asFull = f.crewAtStart == best[k].crewAtStart;
+      if (r == 0 || fuller || (asFull && f.frameUs < best[k].frameUs)) best[k] = f;
     }
+    const SteadyFigures s = runSteady(list);
+    if (r == 0 || s.frameUs < steady.frameUs) steady = s;
   }
 
   std::printf("level 1 headless, update only: 1/60 s frames, mean over the window, best of %d rounds\n", rounds);
-  std::printf("%-14s %-12s %-12s %10s %9s %7s %9s %7s %12s %12s\n", "case", "crew", "agents", "frame_us", "nav_us",
-              "nav", "phys_us", "phys", "allocs/frame", "bytes/frame");
-  for (int k = 0; k < 3; ++k) printRow(cases[k], best[k]);
+  std::printf("%-14s %-12s %-12s %10s %9s %9s %9s %8s %12s %12s\n", "case", "crew", "agents", "frame_us", "nav_us",
+              "phys_us", "crowd_us", "x_crowd", "allocs/frame", "bytes/frame");
+  for (int k = 0; k < kCases; ++k) printRow(cases[k], best[k]);
   const Figures& d = best[0];
-  for (int k : {1, 2}) {
+  for (int k = 1; k < kCases; ++k) {
     const Figures& f = best[k];
     // The crowd at the window's middle stands for the crew the frames carried.
     const double extraAgents = 0.5 * (f.agentsAtStart + f.agentsAtEnd) - 0.5 * (d.agentsAtStart + d.agentsAtEnd);
     if (extraAgents <= 0) continue;
     std::printf("cost per extra agent on the crowd, %s vs default: %.2f us/frame (nav %.2f, physics %.2f)\n",
-                caseName(cases[k]), (f.frameUs - d.frameUs) / extraAgents, (f.navUs - d.navUs) / extraAgents,
-                (f.physicsUs - d.physicsUs) / extraAgents);
+                caseName(cases[k]).c_str(), (f.frameUs - d.frameUs) / extraAgents,
+                (f.navUs - d.navUs) / extraAgents, (f.physicsUs - d.physicsUs) / extraAgents);
   }
+  std::printf("steady play, default squad, frames 600-10,599 after the level's start-up (best of %d rounds):\n",
+              rounds);
+  std::printf("  %.2f%% of %d frames without a heap allocation; %.3f allocations per frame, at most %ld in one frame",
+              100.0 * steady.quietFrames / steady.frames, steady.frames,
+              static_cast<double>(steady.allocations) / steady.frames, steady.mostInOneFrame);
+  if (steady.firstNoisyFrame >= 0) std::printf(" (first at frame %d)", steady.firstNoisyFrame);
+  std::printf("\n  frame %.2f us, crowd update %.2f us: frame = %.2f x crowd\n", steady.frameUs, steady.crowdUs,
+              steady.frameUs / steady.crowdUs);
   return 0;
 }

@@ -1,9 +1,10 @@
 // Scene load time of every scene of the content's build list, each into a fresh engine:
 //   load     loadScene + flushSceneLoads: read and parse the file and its includes, build the
 //            objects, their onCreate / onEnable
-//   nav      the navigation mesh build from the scene's walkables (NavigationSystem's
-//            ensureMesh, threads as the scene's NavSettings ask; its own lastBuildSeconds is
-//            shown beside it)
+//   nav      the navigation mesh from the scene's walkables (NavigationSystem's ensureMesh,
+//            threads as the scene's NavSettings ask; its own lastBuildSeconds is shown beside
+//            it), both built afresh (the kept meshes emptied before each load) and taken from
+//            the meshes kept by walkable geometry (NavMeshCache), as a level loaded again gets it
 //   start    the first frame: every onStart (a level manager's restore from the in-memory
 //            store, the crew's spawn routine) and the first update
 // and, once, validateBuildList: the parse of every scene that the app does before it opens
@@ -18,6 +19,7 @@
 
 #include "bench/level_fixture.h"
 #include "platform/core/log.h"
+#include "platform/nav/nav_mesh_cache.h"
 #include "platform/nav/navigation_system.h"
 
 namespace fc::bench {
@@ -89,24 +91,28 @@ int main(int argc, char** argv) {
   }
 
   std::printf("scene loads from %s, %d rounds each (ms; best / median)\n", contentDir().c_str(), rounds);
-  std::printf("%-3s %-12s %7s %15s %15s %9s %15s %15s %9s %6s\n", "#", "scene", "objects", "load", "nav mesh",
-              "nav(own)", "first frame", "total", "walkables", "polys");
+  std::printf("%-3s %-12s %-6s %7s %15s %15s %9s %15s %15s %9s %6s\n", "#", "scene", "mesh", "objects", "load",
+              "nav mesh", "nav(own)", "first frame", "total", "walkables", "polys");
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-    std::vector<double> load, nav, navOwn, start, total;
-    LoadTimes last;
-    for (int r = 0; r < rounds; ++r) {
-      last = loadOnce(list, i);
-      if (!last.ok) return 2;
-      load.push_back(last.loadMs);
-      nav.push_back(last.navMs);
-      navOwn.push_back(last.navOwnMs);
-      start.push_back(last.startMs);
-      total.push_back(last.loadMs + last.navMs + last.startMs);
+    for (const bool fresh : {true, false}) {
+      std::vector<double> load, nav, navOwn, start, total;
+      LoadTimes last;
+      for (int r = 0; r < rounds; ++r) {
+        if (fresh) fc::NavMeshCache::shared().clear();
+        last = loadOnce(list, i);
+        if (!last.ok) return 2;
+        load.push_back(last.loadMs);
+        nav.push_back(last.navMs);
+        navOwn.push_back(last.navOwnMs);
+        start.push_back(last.startMs);
+        total.push_back(last.loadMs + last.navMs + last.startMs);
+      }
+      const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+      std::printf("%-3d %-12s %-6s %7d %7.2f / %5.2f %7.2f / %5.2f %9.2f %7.2f / %5.2f %7.2f / %5.2f %9d %6d\n", i,
+                  list[i].name.c_str(), fresh ? "built" : "kept", last.objects, best(load), median(load), best(nav),
+                  median(nav), median(navOwn), best(start), median(start), best(total), median(total),
+                  last.walkables, last.polys);
     }
-    const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    std::printf("%-3d %-12s %7d %7.2f / %5.2f %7.2f / %5.2f %9.2f %7.2f / %5.2f %7.2f / %5.2f %9d %6d\n", i,
-                list[i].name.c_str(), last.objects, best(load), median(load), best(nav), median(nav), median(navOwn),
-                best(start), median(start), best(total), median(total), last.walkables, last.polys);
   }
   std::printf("validateBuildList (every scene parsed once, as the app does before it starts): %.2f / %.2f ms\n",
               *std::min_element(validate.begin(), validate.end()), median(validate));

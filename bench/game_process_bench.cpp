@@ -7,7 +7,9 @@
 //               process start, window and GL set-up, content load, the first frame drawn,
 //               read back and written as PNG, and teardown; and its peak resident memory.
 //               The PNG write is timed on its own here (the same image, decoded and written
-//               again with the game's writer) so it can be told apart.
+//               again with the game's writer) so it can be told apart. Beside each, the bare
+//               SDL2 + GL program (render_bare_present_bench: window, clear, present, exit) on
+//               the same display, the figure the game's start is measured against.
 // The windowed runs need a display: run this under xvfb-run (they are skipped without one).
 // A first headless run finds when the level is cleared; the timed runs then play exactly
 // that long, so every one of them does the same work and the rate is for a whole level.
@@ -184,7 +186,7 @@ int windowed(const std::string& app, const fs::path& root, int rounds) {
     std::printf("windowed: skipped (no DISPLAY; run this bench under xvfb-run)\n");
     return 0;
   }
-  std::vector<double> wall, rss;
+  std::vector<double> wall, rss, bare, bareRss;
   fs::path lastShot, lastDir;
   for (int r = 0; r < rounds; ++r) {
     const fs::path d = freshDir(root, "shot" + std::to_string(r));
@@ -194,6 +196,11 @@ int windowed(const std::string& app, const fs::path& root, int rounds) {
     rss.push_back(static_cast<double>(run.maxRssKb) / 1024.0);
     lastShot = d / "shot.png";
     lastDir = d;
+    // The bare SDL2 + GL program on the same display, between the game's runs.
+    const ChildRun plain = runChild({FIRECREW_BARE_PATH}, d);
+    if (failed(plain, "the bare clear-and-present program")) return 2;
+    bare.push_back(plain.wallMs);
+    bareRss.push_back(static_cast<double>(plain.maxRssKb) / 1024.0);
   }
   int w = 0, h = 0;
   const double png = pngWriteMs(lastShot, lastDir, w, h);
@@ -202,7 +209,13 @@ int windowed(const std::string& app, const fs::path& root, int rounds) {
               median(wall), best(wall), rounds);
   if (png >= 0)
     std::printf("  of which the %dx%d PNG write: %.0f ms (the same image written again here)\n", w, h, png);
-  std::printf("  peak memory windowed: %.1f MiB (max of %d runs)\n", worst(rss), rounds);
+  std::printf("  bare SDL2 + GL program (window, clear, present, exit): %.0f ms (median; best %.0f)\n", median(bare),
+              best(bare));
+  const double firstFrame = median(wall) - std::max(png, 0.0);
+  std::printf("  game to its first presented frame (less the PNG write) / bare: %.0f / %.0f ms = %.2fx\n", firstFrame,
+              median(bare), firstFrame / median(bare));
+  std::printf("  peak memory windowed: %.1f MiB (max of %d runs); the bare program's: %.1f MiB\n", worst(rss), rounds,
+              worst(bareRss));
   return 0;
 }
 

@@ -1,102 +1,140 @@
 #pragma once
-// Shared GL set-up of the render benches: a hidden window for the context, a renderer that
-// draws into its offscreen 1080x1920 image (so the size does not depend on the screen the
-// bench runs on) and is rebuilt whenever a benchmark asks for other options, an empty draw
-// list and the bench's full one, and the timing of a frame against the empty frame in the
-// same run. Header-only so each bench executable includes it without a CMake change.
+// Shared GL set-up of the render benches: a visible window of the asked size (the desktop
+// app's own Window, opened with its options the way the app opens it), the renderer the app
+// would make in it, and the timing of presented frames against a bare clear-and-present of
+// the same window in the same run: bind the window's framebuffer, clear it, swap, as the
+// simplest SDL2 + GL program does. Every timed frame ends with glFinish, so a frame is the
+// busy time it took and not the time to queue it. Header-only so each bench executable
+// includes it without a CMake change.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
+#include "bench/alloc_counter.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/letterbox.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
 namespace fc::bench {
 
-constexpr int kStageWidth = 1080;
-constexpr int kStageHeight = 1920;
-
 struct GlStage {
   Window window;
   Renderer renderer;
-  DrawList empty;
-  DrawList full;
-  glm::ivec4 viewport{0, 0, kStageWidth, kStageHeight};
+  glm::ivec2 drawable{0};
+  glm::ivec4 viewport{0};
   std::string error;
   std::string glRenderer;  ///< GL_RENDERER of the context ("?" before it opens)
-  bool windowOpen = false;
-  int configured = -1;  // packed (msaa, shadows) of the live renderer
+  glm::ivec2 openSize{0};
+  int configured = -1;  // packed (msaa, shadows) of the live renderer; -2: the app's defaults
 
-  /// Opens the hidden window; false (and `error`) without a display or GL 3.3.
-  bool open(const char* title) {
-    WindowOptions wo;
-    wo.title = title;
-    wo.width = 270;
-    wo.height = 480;
-    wo.hidden = true;
-    wo.vsync = false;
-    windowOpen = window.open(wo, &error);
-    const GLubyte* name = windowOpen ? glGetString(GL_RENDERER) : nullptr;
-    glRenderer = name ? reinterpret_cast<const char*>(name) : "?";
-    return windowOpen;
-  }
-
-  /// A renderer with these options; false after setting the error on `state`.
-  bool configure(benchmark::State& state, int msaa, bool shadows) {
-    const int want = msaa * 2 + (shadows ? 1 : 0);
-    if (windowOpen && configured != want) {
+  /// A visible window of width x height points with the renderer built for these options
+  /// (msaa < 0: the options the app itself would use). Reopens only when something changed.
+  /// False after setting the error on `state` (no display, no GL 3.3).
+  bool prepare(benchmark::State& state, int width, int height, int msaa = -1, bool shadows = true) {
+    const int want = msaa < 0 ? -2 : msaa * 2 + (shadows ? 1 : 0);
+    if (openSize != glm::ivec2(width, height)) {
       renderer.shutdown();
-      RendererOptions ro;
-      ro.offscreen = true;
-      ro.msaaSamples = msaa;
-      ro.shadows = shadows;
-      configured = renderer.init(ro, &error) ? want : -1;
+      configured = -1;
+      WindowOptions wo;  // the app's window, at the asked size
+      wo.title = "firecrew render bench";
+      wo.width = width;
+      wo.height = height;
+      wo.vsync = false;  // busy time, not the display's pace
+      // SDL's video restart after the previous window can fail once; a second try opens it.
+      bool opened = false;
+      for (int attempt = 0; attempt < 3 && !opened; ++attempt) opened = window.open(wo, &error);
+      openSize = opened ? glm::ivec2(width, height) : glm::ivec2(0);
+      const GLubyte* name = openSize.x ? glGetString(GL_RENDERER) : nullptr;
+      glRenderer = name ? reinterpret_cast<const char*>(name) : "?";
+      if (openSize.x) markGlDriverLoaded();
     }
-    if (configured != want) {
+    if (openSize.x && configured != want) {
+      renderer.shutdown();
+      bool ok;
+      if (msaa < 0) {
+        ok = renderer.init(&error);
+      } else {
+        RendererOptions ro;
+        ro.msaaSamples = msaa;
+        ro.shadows = shadows;
+        ro.adaptToDriver = false;  // exactly these options, whatever draws
+        ok = renderer.init(ro, &error);
+      }
+      configured = ok ? want : -1;
+    }
+    if (!openSize.x || configured != want) {
       state.SkipWithError(error.c_str());
       return false;
     }
-    state.SetLabel(glRenderer);
+    // Let the window reach its size before the drawable is read (the X server maps it).
+    std::vector<WindowEvent> events;
+    for (int i = 0; i < 3; ++i) {
+      window.pollEvents(events);
+      bareFrame();
+    }
+    drawable = window.drawableSize();
+    viewport = fitViewport(drawable);  // as the desktop front end fits the game
+    state.SetLabel(glRenderer + " " + std::to_string(drawable.x) + "x" + std::to_string(drawable.y));
     return true;
   }
 
+  /// A presented frame of the renderer.
   void frame(const DrawList& list) {
-    renderer.draw(list, kStageWidth, kStageHeight, viewport);
+    renderer.draw(list, drawable.x, drawable.y, viewport);
     window.swap();
-    glFinish();  // the driver runs behind; time the finished frame
+    glFinish();
   }
 
-  double meanFrameMs(const DrawList& list, int frames) {
+  /// The bare program's frame: clear the window's own framebuffer and present it.
+  void bareFrame() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawable.x, drawable.y);
+    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    window.swap();
+    glFinish();
+  }
+
+  static double meanMs(const std::function<void()>& f, int frames) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) frame(list);
+    for (int i = 0; i < frames; ++i) f();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     return took.count() / frames;
   }
 
-  /// Times the full list as the benchmark's iterations, then the empty and the full list
-  /// again back to back so that the ratio compares like with like, and reports both with
-  /// the renderer's counts as counters.
-  void timeAgainstEmpty(benchmark::State& state) {
-    for (int i = 0; i < 5; ++i) frame(full);  // text images and buffers warm
+  /// Times `gameFrame` as the benchmark's iterations, then the bare frame and the game frame
+  /// again back to back, so that the ratio compares like with like on a busy machine, and
+  /// reports both with the renderer's counts and the heap allocations per frame (the GL
+  /// driver's apart) as counters.
+  void timeAgainstBare(benchmark::State& state, const std::function<void()>& gameFrame) {
+    for (int i = 0; i < 5; ++i) gameFrame();  // text images and buffers warm
     int frames = 0;
+    const AllocationTotals before = allocationTotals();
     for (auto _ : state) {
-      frame(full);
+      gameFrame();
       ++frames;
     }
+    const AllocationTotals after = allocationTotals();
     const RenderStats st = renderer.stats();
-    const double emptyMs = meanFrameMs(empty, std::max(frames, 20));
-    const double fullMs = meanFrameMs(full, std::max(frames / 2, 10));
-    state.counters["empty_ms"] = emptyMs;
-    state.counters["full_ms"] = fullMs;
-    state.counters["x_empty"] = fullMs / emptyMs;
+    const double bareMs = meanMs([this] { bareFrame(); }, std::max(frames, 20));
+    const double fullMs = meanMs(gameFrame, std::max(frames / 2, 10));
+    state.counters["bare_ms"] = bareMs;
+    state.counters["frame_ms"] = fullMs;
+    state.counters["x_bare"] = fullMs / bareMs;
     state.counters["draw_calls"] = st.drawCalls;
     state.counters["shapes"] = st.shapes;
     state.counters["widgets"] = st.uiQuads + st.texts;
+    state.counters["smoothed"] = st.smoothedEdges ? 1 : 0;
+    const double n = std::max(frames, 1);
+    state.counters["allocs"] = static_cast<double>(after.count - before.count) / n;
+    state.counters["gl_allocs"] = static_cast<double>(after.driverCount - before.driverCount) / n;
   }
 };
 

@@ -1,9 +1,10 @@
 #pragma once
-// Shared set-up of the game benches: the content's build list, an engine booted through the
-// boot scene into a level the way the app does it, and a wall clock for short intervals.
+// Shared set-up of the game benches: the content's build list, an engine started by the app's
+// own start-up (startGame: ads, seed, scene-loaded hook, boot scene) and stepped into a level,
+// and a wall clock for short intervals.
 //
-// Runs on the in-memory preferences store (nothing is read from or written to disk), with
-// the default analytics (memory only) and no renderer. Header-only so every bench executable
+// Runs on the in-memory preferences store unless the caller installed another (nothing is
+// read from or written to disk), with the default analytics (memory only) and no renderer. Header-only so every bench executable
 // can include it without a CMake change; not a place for game logic.
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "game/level/all_worker_controller.h"
+#include "game/level/game_start.h"
 #include "platform/core/engine.h"
 #include "platform/core/headless_runner.h"
 #include "platform/scene/scene_loader.h"
@@ -47,13 +49,13 @@ inline std::vector<BuildEntry> buildList() {
   return list;
 }
 
-/// Loads the boot scene and steps until the level it asks for (level 1 from an empty store)
-/// is loaded: its level manager exists but has not started (the next step runs its
-/// start-up). False, with a line on stderr, if no level comes within 10 s of game time.
-inline bool bootIntoLevel(Engine& engine, HeadlessRunner& runner, std::vector<BuildEntry> list) {
-  engine.setBuildList(std::move(list));
-  engine.loadScene(0);
-  engine.flushSceneLoads();
+/// Starts the game as the app does and steps until the level the boot scene asks for (level 1
+/// from an empty store) is loaded: its level manager exists but has not started (the next
+/// step runs its start-up). False, with a line on stderr, if no level comes within 10 s of
+/// game time.
+inline bool bootIntoLevel(Engine& engine, HeadlessRunner& runner, std::vector<BuildEntry> list,
+                          const GameStart& start = {contentDir()}) {
+  startGame(engine, std::move(list), start);
   while (!AllWorkerController::Instance && engine.time.now < 10.0 && !engine.sceneLoadFailed()) runner.step();
   if (!AllWorkerController::Instance) {
     std::fprintf(stderr, "bench: no level loaded: %s\n",

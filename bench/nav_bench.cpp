@@ -18,6 +18,7 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_walkable.h"
+#include "platform/nav/nav_mesh_cache.h"
 #include "platform/nav/navigation_system.h"
 
 namespace fc {
@@ -94,6 +95,7 @@ void BM_NavBuildLevel(benchmark::State& state) {
   if (state.range(1) == 0) settings.tileSize = 0.0f;
   int polys = 0;
   for (auto _ : state) {
+    NavMeshCache::shared().clear();  // the build itself, not the kept copy
     NavMesh mesh;
     if (!mesh.build(level, settings)) state.SkipWithError("build failed");
     polys = mesh.polyCount();
@@ -193,6 +195,7 @@ void BM_NavSceneMeshBuild(benchmark::State& state) {
   loadBuildingScene(engine);
   NavigationSystem& nav = engine.system<NavigationSystem>();
   for (auto _ : state) {
+    NavMeshCache::shared().clear();  // the build itself, not the kept copy
     nav.markMeshDirty();
     if (!nav.ensureMesh()) state.SkipWithError("build failed");
   }

@@ -1,6 +1,6 @@
-// Frame cost of the renderer at phone resolution: 500 shapes + 50 UI widgets against an
-// empty frame (clear, compose, present) measured in the same run, with the default options
-// (4x MSAA, shadows) and with both off. Needs a display (run under xvfb-run); without one
+// Frame cost of the renderer at phone resolution in a visible 1080 x 1920 window: 500 shapes
+// + 50 UI widgets, and an empty list, each against a bare clear-and-present of the same window
+// in the same run, with the default options (4x MSAA, shadows) and with both off. Needs a display (run under xvfb-run); without one
 // each benchmark reports an error instead of a time.
 #include <cmath>
 #include <memory>
@@ -19,8 +19,8 @@
 namespace fc {
 namespace {
 
-constexpr int kWidth = bench::kStageWidth;
-constexpr int kHeight = bench::kStageHeight;
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
 
 void buildLevel(DrawList& list) {
   Camera3D& cam = list.camera;
@@ -93,27 +93,33 @@ void buildLevel(DrawList& list) {
   }
 }
 
-// The stage with a renderer built for the options, or null after setting the error on
-// `state` (no display, no GL 3.3).
+// The stage at 1080 x 1920 with a renderer built for the options, or null after setting the
+// error on `state` (no display, no GL 3.3).
 bench::GlStage* stage(benchmark::State& state, int msaa, bool shadows) {
-  static std::unique_ptr<bench::GlStage> s = [] {
-    auto st = std::make_unique<bench::GlStage>();
-    st->open("render bench");
-    st->empty.camera.clearColor = {0.55f, 0.78f, 0.95f, 1.0f};
-    buildLevel(st->full);
-    return st;
+  static bench::GlStage s;
+  return s.prepare(state, kWidth, kHeight, msaa, shadows) ? &s : nullptr;
+}
+
+DrawList& levelList() {
+  static DrawList list = [] {
+    DrawList l;
+    buildLevel(l);
+    return l;
   }();
-  return s->configure(state, msaa, shadows) ? s.get() : nullptr;
+  return list;
 }
 
 // Arguments: MSAA samples, shadows on (1) or off (0). The first pair is the game's default.
-void BM_EmptyFrame(benchmark::State& state) {
+// The empty list is the renderer's own fixed cost (its buffers cleared, composed, presented).
+void BM_EmptyListFrame(benchmark::State& state) {
   bench::GlStage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
   if (!s) return;
-  for (int i = 0; i < 5; ++i) s->frame(s->empty);
-  for (auto _ : state) s->frame(s->empty);
+  DrawList empty;
+  empty.camera = levelList().camera;
+  s->timeAgainstBare(state, [&] { s->frame(empty); });
 }
-BENCHMARK(BM_EmptyFrame)
+BENCHMARK(BM_EmptyListFrame)
+    ->ArgNames({"msaa", "shadows"})
     ->Args({4, 1})
     ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
@@ -122,9 +128,10 @@ BENCHMARK(BM_EmptyFrame)
 
 void BM_LevelFrame(benchmark::State& state) {
   bench::GlStage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
-  if (s) s->timeAgainstEmpty(state);
+  if (s) s->timeAgainstBare(state, [&] { s->frame(levelList()); });
 }
 BENCHMARK(BM_LevelFrame)
+    ->ArgNames({"msaa", "shadows"})
     ->Args({4, 1})
     ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)

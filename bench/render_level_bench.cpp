@@ -1,11 +1,13 @@
-// Frame time of drawing level 1 at 1080 x 1920 (a phone's portrait screen, the game
-// filling it as the desktop front end does), beside an empty frame (clear, compose,
-// present) of the same renderer measured in the same run, with the default options (4x
-// MSAA, shadows) and with both off. The level is the real content, booted from an empty
-// store and played 5 s into the level so the crew is out and the HUD is up; the same draw
-// list is then drawn over and over, so the figure is the renderer's alone. The CPU cost of
-// building that draw list from the scene is measured on its own, with its heap allocations.
-// Needs a display: run under xvfb-run (with LIBGL_ALWAYS_SOFTWARE=1 for the software
+// Presented frames of level 1 in a visible window of 540 x 1170 (the app's default) and
+// 1080 x 1920 points, each beside a bare clear-and-present of the same window in the same run:
+// the desktop front end's frame (engine step, draw list, draw, swap, finished), with the
+// renderer's options as the app picks them (msaa -1: on a software rasteriser no MSAA and
+// edge smoothing in post), with the GPU's default (4x MSAA, shadows), and with both off. The level is the
+// real content, started as the app starts it from an empty store and played 5 s into the level
+// so the crew is out and the HUD is up; it keeps playing while it is timed. The CPU cost of
+// building the draw list from the scene is measured on its own, with its heap allocations.
+// Needs a display with room for the window: run under
+// xvfb-run -a -s '-screen 0 1200x2000x24' (with LIBGL_ALWAYS_SOFTWARE=1 for the software
 // renderer); without one the GL benchmarks report an error instead of a time. The label of
 // each GL benchmark names the GL renderer that drew it.
 #include <algorithm>
@@ -18,21 +20,16 @@
 #include "bench/gl_stage.h"
 #include "bench/level_fixture.h"
 #include "platform/core/log.h"
-#include "platform/render/letterbox.h"
 #include "platform/render/scene_collector.h"
 
 namespace fc::bench {
 namespace {
 
-constexpr int kWidth = kStageWidth;
-constexpr int kHeight = kStageHeight;
-
-// Level 1, 5 s after its start, laid out for the viewport of a 1080x1920 drawable (the whole
-// drawable, as the desktop front end fits it).
+// Level 1, 5 s after its start. The game keeps running while it is drawn: every timed frame
+// is the desktop front end's (engine step, draw list, draw, present).
 struct Level {
   Engine engine;
   HeadlessRunner runner{engine};
-  glm::ivec4 viewport = fitViewport({kWidth, kHeight});
   bool ok = false;
 };
 
@@ -40,7 +37,6 @@ Level& level() {
   static std::unique_ptr<Level> l = [] {
     log::setEcho(false);
     auto lv = std::make_unique<Level>();
-    lv->engine.input.setScreenSize(glm::vec2(lv->viewport.z, lv->viewport.w));
     if (bootIntoLevel(lv->engine, lv->runner, buildList())) {
       lv->runner.step();  // the level's start-up
       runUntil(lv->engine, lv->runner, lv->engine.time.now + 5.0);
@@ -51,34 +47,45 @@ Level& level() {
   return *l;
 }
 
-// The stage with level 1's draw list and a renderer built for the options, or null after
-// setting the error on `state` (no level, no display, no GL 3.3).
-GlStage* stage(benchmark::State& state, int msaa, bool shadows) {
-  static std::unique_ptr<GlStage> s = [] {
-    auto st = std::make_unique<GlStage>();
-    st->open("render level bench");
-    Level& lv = level();
-    if (lv.ok) collectDrawList(lv.engine, st->full);
-    st->empty.camera.clearColor = st->full.camera.clearColor;
-    st->viewport = lv.viewport;
-    return st;
-  }();
-  if (!level().ok) {
-    state.SkipWithError("level 1 did not load");
-    return nullptr;
-  }
-  return s->configure(state, msaa, shadows) ? s.get() : nullptr;
+GlStage& stage() {
+  static GlStage s;
+  return s;
 }
 
-// Arguments: MSAA samples, shadows on (1) or off (0). The first pair is the game's default.
-void BM_Level1Frame(benchmark::State& state) {
-  GlStage* s = stage(state, static_cast<int>(state.range(0)), state.range(1) != 0);
-  if (s) s->timeAgainstEmpty(state);
+// Arguments: window width and height in points; MSAA samples (-1: the renderer's own choice,
+// as the app makes it) and shadows.
+void BM_Level1WindowFrame(benchmark::State& state) {
+  Level& lv = level();
+  if (!lv.ok) {
+    state.SkipWithError("level 1 did not load");
+    return;
+  }
+  GlStage& s = stage();
+  if (!s.prepare(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                 static_cast<int>(state.range(2)), state.range(3) != 0))
+    return;
+  lv.engine.input.setScreenSize(glm::vec2(s.viewport.z, s.viewport.w));
+  DrawList list;
+  double stepUs = 0;
+  int steps = 0;
+  s.timeAgainstBare(state, [&] {
+    const double t0 = nowUs();
+    lv.runner.step();
+    stepUs += nowUs() - t0;
+    ++steps;
+    collectDrawList(lv.engine, list);
+    s.frame(list);
+  });
+  state.counters["step_ms"] = stepUs / 1000.0 / std::max(steps, 1);
 }
-BENCHMARK(BM_Level1Frame)
-    ->ArgNames({"msaa", "shadows"})
-    ->Args({4, 1})
-    ->Args({0, 0})
+BENCHMARK(BM_Level1WindowFrame)
+    ->ArgNames({"w", "h", "msaa", "shadows"})
+    ->Args({540, 1170, -1, 1})
+    ->Args({540, 1170, 4, 1})
+    ->Args({540, 1170, 0, 0})
+    ->Args({1080, 1920, -1, 1})
+    ->Args({1080, 1920, 4, 1})
+    ->Args({1080, 1920, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

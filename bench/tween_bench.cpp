@@ -1,32 +1,12 @@
 // Tween stepping cost: 10,000 running tweens advanced per frame, and heap allocations per
-// frame once they run (counted by a global operator new; the target is 0).
+// frame once they run (counted at the C level, see alloc_counter.h; the target is 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "platform/core/engine.h"
 #include "platform/tween/tween_system.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// The replacements below pair malloc with free; GCC cannot see that across the two.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace fc {
 namespace {
@@ -59,9 +39,9 @@ void stepTweens(benchmark::State& state, Mix mix) {
   }
   for (int i = 0; i < 10; ++i) engine.step(1 / 60.f);  // every tween has started
 
-  const long long before = g_allocations.load();
+  const long long before = fc::bench::allocationTotals().count;
   for (auto _ : state) engine.step(1 / 60.f);
-  const long long allocations = g_allocations.load() - before;
+  const long long allocations = fc::bench::allocationTotals().count - before;
 
   state.counters["tweens"] = tw.runningCount();
   state.counters["allocs_per_frame"] =

@@ -15,20 +15,23 @@ class SceneLoadWatcher final : public FrameSystem {
   static constexpr FramePhase kPhase = FramePhase::Input;
 
   void step(Engine& engine) override {
-    std::vector<const Scene*> now;
-    for (auto& s : engine.scenes()) now.push_back(s.get());
+    // Both lists keep their storage from frame to frame: a frame without a load allocates nothing.
+    now_.clear();
+    for (auto& s : engine.scenes()) now_.push_back(s.get());
+    if (now_ == known_) return;
     bool anyKept = false;
     for (const Scene* s : known_)
-      if (std::find(now.begin(), now.end(), s) != now.end()) anyKept = true;
+      if (std::find(now_.begin(), now_.end(), s) != now_.end()) anyKept = true;
     for (auto& s : engine.scenes())
       if (std::find(known_.begin(), known_.end(), s.get()) == known_.end())
         SceneController::OnSceneLoaded(*s, anyKept ? LoadMode::Additive : LoadMode::Replace);
-    known_ = std::move(now);
+    known_.swap(now_);
   }
   void onSceneUnloading(Scene& scene) override { std::erase(known_, &scene); }
 
  private:
   std::vector<const Scene*> known_;
+  std::vector<const Scene*> now_;
 };
 
 bool inBuildList(Engine& engine, std::string_view name, const char* operation) {

@@ -11,13 +11,13 @@ namespace {
 // A fresh copy's SelfDestroys put the whole copy away instead of destroying it.
 void handToPool(SceneObject& o, const ObjectRef& copy) {
   for (const auto& c : o.components())
-    if (auto* s = dynamic_cast<SelfDestroy*>(c.get())) s->returnToPool(copy);
+    if (auto* s = componentCast<SelfDestroy>(c.get())) s->returnToPool(copy);
   for (int i = 0; i < o.childCount(); ++i) handToPool(*o.child(i), copy);
 }
 
 void restartAnimations(SceneObject& o) {
   for (const auto& c : o.components())
-    if (auto* a = dynamic_cast<AnimationPlayer*>(c.get()); a && !a->defaultState.empty()) a->play(a->defaultState);
+    if (auto* a = componentCast<AnimationPlayer>(c.get()); a && !a->defaultState.empty()) a->play(a->defaultState);
   for (int i = 0; i < o.childCount(); ++i) restartAnimations(*o.child(i));
 }
 

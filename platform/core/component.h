@@ -17,6 +17,7 @@
 // component (setEnabled(false)) does not.
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <string_view>
 
 #include "platform/core/handle.h"
@@ -60,14 +61,24 @@ class Component : public HandleTarget {
   virtual void onCreate() {}
   virtual void onEnable() {}
   virtual void onStart() {}
-  virtual void onFrame() {}
+  /// Every frame. Components that do not override it leave the engine's frame list after
+  /// their first frame (this base version marks them), so an override never calls it.
+  virtual void onFrame() { frameless_ = true; }
   virtual void onContact(Collider& other) {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
   virtual void onPause(bool paused) {}
   virtual void onQuit() {}
 
+  /// The dense number of this component's dynamic type (see component_cast.h).
+  int castRow() const {
+    if (castRow_ < 0) castRow_ = castRowOf(typeid(*this));
+    return castRow_;
+  }
+
  private:
+  static int castRowOf(const std::type_info& dynamicType);
+
   friend class Engine;
   friend class SceneObject;
   friend struct TypeInfo;
@@ -82,6 +93,8 @@ class Component : public HandleTarget {
   bool started_ = false;
   bool destroyed_ = false;    // onDestroy ran or is about to
   bool inFrameList_ = false;
+  bool frameless_ = false;    // onFrame is Component's own (does nothing)
+  mutable int castRow_ = -1;  // set when added to an object (typeid is the full type by then)
 };
 
 }  // namespace fc

@@ -112,6 +112,12 @@ void Engine::runFrames() {
     Component* c = frameList_[i];
     if (!c || !c->started_ || !c->enabledState_ || c->object_->destroyPending_) continue;
     c->onFrame();
+    if (c->frameless_) {
+      // Nothing to do every frame: off the list, so later frames do not walk past it.
+      frameList_[i] = nullptr;
+      c->inFrameList_ = false;
+      frameListHasHoles_ = true;
+    }
   }
 }
 

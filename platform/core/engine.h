@@ -71,6 +71,8 @@ class Engine {
   /// One frame of `frameSeconds` real seconds (scaled by time.scale for game time).
   void step(float frameSeconds);
   void setTimeScale(float scale) { time.scale = scale < 0 ? 0 : scale; }
+  /// True while step() runs (from its time phase to its end of frame).
+  bool inFrame() const { return inFrame_; }
 
   // --- subsystems -------------------------------------------------------------------------
   /// The subsystem of type T, created on first use (T needs a static `kPhase`).

@@ -168,6 +168,7 @@ std::unique_ptr<SceneObject> SceneObject::detach() {
       std::unique_ptr<SceneObject> self = std::move((*list)[i]);
       list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
       parent_ = nullptr;
+      ++hierarchyVersion_;
       return self;
     }
   }
@@ -175,6 +176,7 @@ std::unique_ptr<SceneObject> SceneObject::detach() {
 }
 
 void SceneObject::adopt(std::unique_ptr<SceneObject> child, int index) {
+  ++hierarchyVersion_;
   child->parent_ = this;
   child->setSceneRecursive(scene_);
   if (index < 0 || index > childCount()) {
@@ -267,6 +269,7 @@ Component* SceneObject::addComponent(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->object_ = this;
   if (!raw->type_) raw->type_ = TypeRegistry::instance().find(std::type_index(typeid(*raw)));
+  raw->castRow();
   components_.push_back(std::move(component));
   if (live_ && activeInHierarchy_ && Engine::hasCurrent()) Engine::current().activateComponent(*raw);
   return raw;

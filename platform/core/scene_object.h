@@ -9,6 +9,7 @@
 //
 // Rotations use Y-up axes with +z as an object's forward direction; Euler angles are applied
 // in the order z, then x, then y (yaw last), in degrees.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/component_cast.h"
 #include "platform/core/handle.h"
 
 namespace fc {
@@ -97,19 +99,22 @@ class SceneObject : public HandleTarget {
   /// "/Root/Child/Grandchild" within its scene.
   std::string path() const;
   bool isChildOf(const SceneObject* ancestor) const;
+  /// Goes up whenever any object anywhere gets a new parent (or none): layouts that depend on
+  /// the hierarchy compare it to know whether they may be out of date.
+  static std::uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
   // --- components -------------------------------------------------------------------------
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   /// Calls f(T&) for every T on this object without collecting them first (nothing is
@@ -117,7 +122,7 @@ class SceneObject : public HandleTarget {
   template <class T, class F>
   void forEachComponent(F&& f) const {
     for (size_t i = 0; i < components_.size(); ++i)
-      if (auto* t = dynamic_cast<T*>(components_[i].get())) f(*t);
+      if (auto* t = componentCast<T>(components_[i].get())) f(*t);
   }
   /// First T on this object or a descendant (depth first); inactive ones only if asked.
   template <class T>
@@ -158,6 +163,8 @@ class SceneObject : public HandleTarget {
   friend class Engine;
   friend class Scene;
   friend class SceneBuilder;
+
+  static inline std::uint64_t hierarchyVersion_ = 0;
 
   void refreshActiveInHierarchy(bool parentActive);
   void setSceneRecursive(Scene* scene);

@@ -48,6 +48,8 @@ struct NavBuildSettings {
   int buildThreads = 0;    ///< Threads for the tiles, the caller included, at most 8; 0 = one per core.
 };
 
+struct NavTileJob;
+
 class NavMesh {
  public:
   /// Grid cells (width x depth) a build may use; keeps a stray vertex from eating memory.
@@ -112,6 +114,9 @@ class NavMesh {
 
   int polyIndex(dtPolyRef ref) const;
   void indexPolys();
+  /// Makes the Detour mesh and query from built tiles (taking their data) and puts them in
+  /// place; the error, or empty when done.
+  std::string install(const dtNavMeshParams& params, std::vector<NavTileJob>& jobs, const NavBuildSettings& s);
 
   std::unique_ptr<dtNavMesh, MeshDeleter> mesh_;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;

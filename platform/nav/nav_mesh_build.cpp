@@ -13,6 +13,7 @@
 
 #include "platform/core/log.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_cache.h"
 #include "platform/nav/nav_tile_builder.h"
 
 namespace fc {
@@ -86,6 +87,22 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
   };
   if (std::string why = checkSettings(s); !why.empty()) return fail(why);
   if (std::string why = checkGeometry(vertices, triangles); !why.empty()) return fail(why);
+
+  if (std::optional<BuiltNavMesh> built = NavMeshCache::shared().find(vertices, triangles, s)) {
+    // The same triangles and settings as a recent build: its tiles, without Recast.
+    std::vector<NavTileJob> jobs(built->tiles.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const BuiltNavMesh::Tile& tile = built->tiles[i];
+      jobs[i].dataSize = static_cast<int>(tile.data.size());
+      jobs[i].polyCount = tile.polyCount;
+      if (tile.data.empty()) continue;
+      jobs[i].data = static_cast<unsigned char*>(dtAlloc(tile.data.size(), DT_ALLOC_PERM));
+      if (!jobs[i].data) return fail("out of memory for a kept nav mesh tile");
+      std::memcpy(jobs[i].data, tile.data.data(), tile.data.size());
+    }
+    if (std::string why = install(built->params, jobs, s); !why.empty()) return fail(why);
+    return true;
+  }
 
   NavTileGrid sh{};
   sh.verts = &vertices[0].x;
@@ -195,7 +212,6 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
                 std::to_string(tileCount) + " tiles; change tileSize");
   }
 
-  std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
   dtNavMeshParams params;
   std::memset(&params, 0, sizeof(params));
   rcVcopy(params.orig, cfg.bmin);
@@ -203,9 +219,29 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
   params.tileHeight = tileWorld;
   params.maxTiles = 1 << tileBits;
   params.maxPolys = 1 << polyBits;
+  BuiltNavMesh kept;  // copied before install takes the tiles
+  kept.params = params;
+  for (const NavTileJob& job : jobs)
+    kept.tiles.push_back({job.data ? std::vector<unsigned char>(job.data, job.data + job.dataSize)
+                                   : std::vector<unsigned char>{},
+                          job.polyCount});
+  if (std::string why = install(params, jobs, s); !why.empty()) return fail(why);
+  NavMeshCache::shared().store(vertices, triangles, s, std::move(kept));
+  return true;
+}
+
+std::string NavMesh::install(const dtNavMeshParams& params, std::vector<NavTileJob>& jobs,
+                             const NavBuildSettings& s) {
+  const auto freeData = [&jobs]() {
+    for (NavTileJob& job : jobs) {
+      dtFree(job.data);
+      job.data = nullptr;
+    }
+  };
+  std::unique_ptr<dtNavMesh, MeshDeleter> mesh(dtAllocNavMesh());
   if (!mesh || dtStatusFailed(mesh->init(&params))) {
     freeData();
-    return fail("Detour could not set up a mesh of " + std::to_string(tileCount) + " tiles");
+    return "Detour could not set up a mesh of " + std::to_string(jobs.size()) + " tiles";
   }
   int polyTotal = 0;
   for (NavTileJob& job : jobs) {
@@ -213,7 +249,7 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
     // With DT_TILE_FREE_DATA the mesh owns the data once the tile is in.
     if (dtStatusFailed(mesh->addTile(job.data, job.dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
       freeData();
-      return fail("Detour rejected tile " + std::to_string(job.tx) + "," + std::to_string(job.tz));
+      return "Detour rejected tile " + std::to_string(job.tx) + "," + std::to_string(job.tz);
     }
     job.data = nullptr;
     polyTotal += job.polyCount;
@@ -222,14 +258,14 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
   // can visit a whole island, so "no path" is never a pool limit.
   const int maxNodes = std::min(65535, std::max(64, polyTotal * 4 + 1));
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
-  if (!query || dtStatusFailed(query->init(mesh.get(), maxNodes))) return fail("Detour query allocation failed");
+  if (!query || dtStatusFailed(query->init(mesh.get(), maxNodes))) return "Detour query allocation failed";
 
   query_ = std::move(query);
   mesh_ = std::move(mesh);
   settings_ = s;
   ++generation_;
   indexPolys();
-  return true;
+  return {};
 }
 
 }  // namespace fc

@@ -87,7 +87,9 @@ void NavigationSystem::step(Engine& engine) {
       pushParams(*a);
     }
   }
+  const auto crowdStart = std::chrono::steady_clock::now();
   crowd_->update(dt);
+  crowdUpdateSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - crowdStart).count();
   for (const Handle<NavAgent>& h : agents_)
     if (NavAgent* a = h.get(); a && a->crowdId_ >= 0) follow(*a, dt);
   if (holes) {

@@ -63,6 +63,9 @@ class NavigationSystem final : public FrameSystem {
   int walkableCount() const;
   /// Successful builds so far, and how long the last one took (seconds of real time).
   int buildCount() const { return buildCount_; }
+  /// Wall seconds spent in the crowd update (DetourCrowd's update and the arrival checks)
+  /// since the system was made: what a frame's cost is measured against.
+  double crowdUpdateSeconds() const { return crowdUpdateSeconds_; }
   double lastBuildSeconds() const { return lastBuildSeconds_; }
 
   // --- used by the components (not by game code) -------------------------------------------
@@ -99,6 +102,7 @@ class NavigationSystem final : public FrameSystem {
   std::uint32_t crowdSerial_ = 0;  // bumped by every resetCrowd
   float crowdRadius_ = 0.0f;
   int buildCount_ = 0;
+  double crowdUpdateSeconds_ = 0.0;
   double lastBuildSeconds_ = 0.0;
 };
 

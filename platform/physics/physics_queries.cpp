@@ -30,12 +30,9 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
 /// so the clipped start is never inside a shape. Keeps "unlimited" rays (even infinite
 /// maxDistance) in the range where Bullet's float ray test stays exact. False if the ray
 /// misses the bounds.
-bool clipToWorld(btDbvtBroadphase& broadphase, const glm::vec3& origin, const glm::vec3& unit, float& near,
-                 float& far) {
+bool clipToWorld(const btVector3& lo, const btVector3& hi, const glm::vec3& origin, const glm::vec3& unit,
+                 float& near, float& far) {
   constexpr float kPad = 1.0f;
-  btVector3 lo;
-  btVector3 hi;
-  broadphase.getBroadphaseAabb(lo, hi);
   for (int axis = 0; axis < 3; ++axis) {
     const float min = lo[axis] - kPad;
     const float max = hi[axis] + kPad;
@@ -54,6 +51,27 @@ bool clipToWorld(btDbvtBroadphase& broadphase, const glm::vec3& origin, const gl
 
 }  // namespace
 
+void PhysicsWorld::Impl::boundsOfEverything(btVector3& lo, btVector3& hi) const {
+  broadphase->getBroadphaseAabb(lo, hi);
+  if (moverWorld->getNumCollisionObjects() == 0) return;
+  btVector3 moverLo;
+  btVector3 moverHi;
+  moverBroadphase->getBroadphaseAabb(moverLo, moverHi);
+  if (world->getNumCollisionObjects() == 0) {
+    lo = moverLo;
+    hi = moverHi;
+    return;
+  }
+  lo.setMin(moverLo);
+  hi.setMax(moverHi);
+}
+
+void PhysicsWorld::Impl::rayTestBoth(const btVector3& from, const btVector3& to,
+                                     btCollisionWorld::RayResultCallback& callback, uint32_t layerMask) const {
+  world->rayTest(from, to, callback);
+  if ((layerMask & moverLayers) != 0) moverWorld->rayTest(from, to, callback);
+}
+
 std::optional<RayHit> PhysicsWorld::rayCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                             uint32_t layerMask) const {
   const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
@@ -66,11 +84,14 @@ std::optional<RayHit> PhysicsWorld::rayCast(const glm::vec3& origin, const glm::
   const glm::vec3 unit = direction / length;
   float near = 0.0f;
   float far = maxDistance;
-  if (!clipToWorld(*impl_->broadphase, origin, unit, near, far)) return std::nullopt;
+  btVector3 lo;
+  btVector3 hi;
+  impl_->boundsOfEverything(lo, hi);
+  if (!clipToWorld(lo, hi, origin, unit, near, far)) return std::nullopt;
   const btVector3 from = toBt(origin + unit * near);
   const btVector3 to = toBt(origin + unit * far);
   LayerRayCallback callback(from, to, layerMask);
-  impl_->world->rayTest(from, to, callback);
+  impl_->rayTestBoth(from, to, callback, layerMask);
   if (!callback.hasHit()) return std::nullopt;
 
   RayHit hit;
@@ -94,11 +115,11 @@ std::optional<ColliderId> PhysicsWorld::overlapPoint2D(const glm::vec2& p, uint3
   // it from just above to just below everything makes z irrelevant.
   btVector3 lo;
   btVector3 hi;
-  impl_->broadphase->getBroadphaseAabb(lo, hi);
+  impl_->boundsOfEverything(lo, hi);
   const btVector3 from(p.x, p.y, hi.z() + 1.0f);
   const btVector3 to(p.x, p.y, lo.z() - 1.0f);
   LayerRayCallback callback(from, to, layerMask);
-  impl_->world->rayTest(from, to, callback);
+  impl_->rayTestBoth(from, to, callback, layerMask);
   if (!callback.hasHit()) return std::nullopt;
   return idOf(*callback.m_collisionObject);
 }

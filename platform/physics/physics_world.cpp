@@ -75,6 +75,10 @@ PhysicsWorld::Impl::Impl() {
   world = std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(), config.get());
   // Bounds are refreshed when a collider is placed, so a frame with no movement costs nothing.
   world->setForceUpdateAllAabbs(false);
+  moverBroadphase = std::make_unique<btDbvtBroadphase>();
+  moverBroadphase->m_deferedcollide = true;  // its tree is only queried: it never makes pairs
+  moverWorld = std::make_unique<btCollisionWorld>(dispatcher.get(), moverBroadphase.get(), config.get());
+  moverWorld->setForceUpdateAllAabbs(false);
 
   bodyDispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   bodyBroadphase = std::make_unique<btDbvtBroadphase>();
@@ -90,7 +94,7 @@ PhysicsWorld::Impl::~Impl() {
   hinges.forEach([&](auto, physics_detail::HingeEntry& h) { dynamics->removeConstraint(h.constraint.get()); });
   bodies.forEach([&](auto, physics_detail::BodyEntry& b) { dynamics->removeRigidBody(b.body.get()); });
   colliders.forEach([&](auto, ColliderEntry& c) {
-    if (c.enabled) world->removeCollisionObject(c.object.get());
+    if (c.enabled) worldOf(c).removeCollisionObject(c.object.get());
   });
 }
 
@@ -112,19 +116,68 @@ btTransform worldTransformOf(const ColliderEntry& entry) {
 
 void PhysicsWorld::Impl::placeCollider(ColliderEntry& entry) {
   entry.object->setWorldTransform(worldTransformOf(entry));
-  if (entry.object->getBroadphaseHandle()) world->updateSingleAabb(entry.object.get());
+  if (entry.object->getBroadphaseHandle()) worldOf(entry).updateSingleAabb(entry.object.get());
 }
 
 void PhysicsWorld::Impl::addToBroadphase(ColliderEntry& entry) {
   // Placed before it goes in, so the broadphase never pairs it where it is not.
   entry.object->setWorldTransform(worldTransformOf(entry));
-  world->addCollisionObject(entry.object.get(), int(layerBit(entry.layer)), int(entry.collidesWith));
+  if (isMover(entry)) {
+    entry.moverLayer = entry.layer;
+    if (moversOnLayer[entry.layer]++ == 0) moverLayers |= layerBit(entry.layer);
+  }
+  worldOf(entry).addCollisionObject(entry.object.get(), int(layerBit(entry.layer)), int(entry.collidesWith));
+}
+
+void PhysicsWorld::Impl::removeFromBroadphase(ColliderEntry& entry) {
+  worldOf(entry).removeCollisionObject(entry.object.get());
+  if (entry.moverLayer >= 0 && --moversOnLayer[entry.moverLayer] == 0) moverLayers &= ~layerBit(entry.moverLayer);
+  entry.moverLayer = -1;
 }
 
 void PhysicsWorld::Impl::refilter(ColliderEntry& entry) {
   if (!entry.enabled) return;  // picked up when it is enabled again
-  world->removeCollisionObject(entry.object.get());
+  removeFromBroadphase(entry);
   addToBroadphase(entry);
+}
+
+void PhysicsWorld::Impl::findMoverPairs() {
+  // Collects the touching, allowed pairs of one mover with the proxies its bounds overlap.
+  struct MoverPairs : btBroadphaseAabbCallback {
+    Impl& im;
+    btBroadphaseProxy* mover = nullptr;
+    bool moversOnly = false;  // querying the movers' tree: each pair once, from its lower proxy
+    explicit MoverPairs(Impl& impl) : im(impl) {}
+    bool process(const btBroadphaseProxy* found) override {
+      auto* other = const_cast<btBroadphaseProxy*>(found);
+      if (other == mover || (moversOnly && other < mover)) return true;
+      if (!im.triggerFilter.needBroadphaseCollision(mover, other)) return true;
+      auto* objA = static_cast<btCollisionObject*>(mover->m_clientObject);
+      auto* objB = static_cast<btCollisionObject*>(other->m_clientObject);
+      if (!shapesTouch(*im.world, *objA, *objB)) return true;
+      ColliderId a = idOf(*objA);
+      ColliderId b = idOf(*objB);
+      if (b < a) std::swap(a, b);
+      im.current.push_back({a, b, im.collider(a)->userData, im.collider(b)->userData});
+      return true;
+    }
+  };
+  MoverPairs pairs(*this);
+  // The movers' tree is never collided, which is where Bullet rebalances a tree a little each
+  // frame; do the same step here, or a crowd moving about in it degrades it.
+  moverBroadphase->m_sets[0].optimizeIncremental(1);
+  const btCollisionObjectArray& movers = moverWorld->getCollisionObjectArray();
+  for (int i = 0; i < movers.size(); ++i) {
+    btBroadphaseProxy* proxy = movers[i]->getBroadphaseHandle();
+    pairs.mover = proxy;
+    pairs.moversOnly = false;
+    broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, pairs);
+    // Other movers only where this one's mask lets in a layer a mover is on.
+    if ((LayerMask(proxy->m_collisionFilterMask) & moverLayers) != 0) {
+      pairs.moversOnly = true;
+      moverBroadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, pairs);
+    }
+  }
 }
 
 void PhysicsWorld::Impl::dropPairs(ColliderId id) {
@@ -176,7 +229,7 @@ ColliderId PhysicsWorld::addCollider(const ColliderDesc& desc) {
 bool PhysicsWorld::removeCollider(ColliderId id) {
   ColliderEntry* entry = impl_->liveCollider(id, "removeCollider");
   if (!entry) return false;
-  if (entry->enabled) impl_->world->removeCollisionObject(entry->object.get());
+  if (entry->enabled) impl_->removeFromBroadphase(*entry);
   impl_->dropPairs(id);
   impl_->colliders.erase(id.index, id.generation);
   return true;
@@ -239,7 +292,7 @@ bool PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
   if (enabled) {
     impl_->addToBroadphase(*entry);
   } else {
-    impl_->world->removeCollisionObject(entry->object.get());
+    impl_->removeFromBroadphase(*entry);
     impl_->dropPairs(id);
   }
   return true;
@@ -315,6 +368,7 @@ void PhysicsWorld::detectContacts(std::vector<ContactEvent>& out, std::vector<Co
     if (b < a) std::swap(a, b);
     im.current.push_back({a, b, im.collider(a)->userData, im.collider(b)->userData});
   }
+  im.findMoverPairs();
   const auto byIds = [](const ContactEvent& x, const ContactEvent& y) {
     return x.a != y.a ? x.a < y.a : x.b < y.b;
   };

@@ -5,6 +5,13 @@
 // keeps only pairs with a trigger on one side whose layers each side's mask allows (proxy
 // filter group = layerBit(layer), filter mask = collidesWith). Bodies and hinges live in a separate
 // btDiscreteDynamicsWorld so stepping them never touches the collider pairs.
+//
+// Colliders whose mask leaves out their own layer (a crowd: crew members never meet each
+// other) live in a second collision world, the movers' world, whose broadphase never looks
+// for pairs at all. Each frame every mover asks the main world's tree for what its bounds
+// overlap (the few level volumes), and the movers' own tree only when its mask allows a layer
+// that another mover is on; a crowd bunched at one spot then costs one small tree query per
+// member instead of the pairs among all of them. Queries look in both worlds.
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +38,12 @@ struct ColliderEntry {
   LayerMask collidesWith = kAllLayers;
   bool trigger = false;
   bool enabled = true;
+  int moverLayer = -1;  // the layer it was put in the movers' world on; -1: not there
   uint64_t userData = 0;
 };
+
+/// True for a collider that can never pair with one of its own layer.
+inline bool isMover(const ColliderEntry& entry) { return (entry.collidesWith & layerBit(entry.layer)) == 0; }
 
 struct BodyEntry {
   std::unique_ptr<btConvexShape> shape;
@@ -82,6 +93,19 @@ struct PhysicsWorld::Impl {
   void placeCollider(physics_detail::ColliderEntry& entry);
   /// Puts the entry's proxy into the broadphase with its current layer and mask.
   void addToBroadphase(physics_detail::ColliderEntry& entry);
+  /// Takes an enabled entry's proxy out of whichever world holds it.
+  void removeFromBroadphase(physics_detail::ColliderEntry& entry);
+  btCollisionWorld& worldOf(const physics_detail::ColliderEntry& entry) {
+    return entry.moverLayer >= 0 ? *moverWorld : *world;
+  }
+  /// Appends the touching pairs of every mover to `current`.
+  void findMoverPairs();
+  /// The bounds of every enabled collider, in both worlds.
+  void boundsOfEverything(btVector3& lo, btVector3& hi) const;
+  /// A ray test over both worlds (the movers' only when `layerMask` reaches a mover's layer);
+  /// a closest-hit callback keeps the nearest, so the second test only takes a nearer one.
+  void rayTestBoth(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback,
+                   uint32_t layerMask) const;
   /// Re-registers an enabled entry after its layer or mask changed: Bullet applies the pair
   /// filter only when a pair is made. Remembered pairs stay, so those still allowed and
   /// touching are not reported again.
@@ -96,6 +120,10 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btCollisionWorld> world;
+  std::unique_ptr<btDbvtBroadphase> moverBroadphase;
+  std::unique_ptr<btCollisionWorld> moverWorld;
+  int moversOnLayer[32] = {};
+  LayerMask moverLayers = 0;  // layers with at least one mover
   physics_detail::SlotTable<physics_detail::ColliderEntry> colliders;
   // Touching pairs at the last detectContacts(), sorted; `current` is its scratch twin.
   std::vector<ContactEvent> previous;

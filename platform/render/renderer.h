@@ -25,10 +25,16 @@ struct RendererOptions {
   bool shadows = true;       ///< directional shadow map from the scene's light
   int shadowMapSize = 2048;  ///< texels per side, 256..4096
   bool offscreen = false;    ///< keep frames in the internal image only (tests, benches)
+  /// Pick the quality by what draws: on a software rasteriser (Mesa's llvmpipe or softpipe,
+  /// SwiftShader) multisampling gives way to a cheap post-process edge smoothing, which costs
+  /// a fraction of it there, and the shadow map is at most 1024 texels per side. A GPU draws
+  /// with the options as given.
+  bool adaptToDriver = true;
   glm::vec4 letterboxColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 struct RenderStats {
+  bool smoothedEdges = false;  ///< the frame was smoothed in post instead of multisampled
   int drawCalls = 0;  ///< GL draw calls issued by the last draw()
   int shapes = 0;     ///< shapes drawn (invisible ones excluded)
   int uiQuads = 0;

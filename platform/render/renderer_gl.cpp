@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/log.h"
+#include "platform/render/edge_smooth_pass_gl.h"
 #include "platform/render/gl_util_gl.h"
 #include "platform/render/scene_pass_gl.h"
 #include "platform/render/text_cache_gl.h"
@@ -16,6 +18,8 @@ struct Renderer::Impl {
   ScenePass scene;
   UiPass ui;
   TextCache texts;
+  EdgeSmoothPass smooth;
+  bool smoothEdges = false;  // scene in a texture, smoothed into the compose image
   RenderStats stats;
   bool ready = false;
   bool warnedNotReady = false;
@@ -27,6 +31,7 @@ struct Renderer::Impl {
   // the window. Resolving into our own RGBA8 image avoids the format and rectangle rules
   // that multisample blits to the window's buffer would impose on GLES.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
   GLuint composeFbo = 0, composeColor = 0;
   glm::ivec2 size{0, 0};
   glm::ivec2 failedSize{-1, -1};  // last size the driver refused; not retried every frame
@@ -41,6 +46,17 @@ namespace {
 bool fail(std::string message, std::string* error) {
   log::warn("renderer: " + message);
   if (error) *error = std::move(message);
+  return false;
+}
+
+constexpr int kSoftwareShadowMapSize = 1024;
+
+// Drivers that rasterise on the CPU, where every multisample is paid for in shader time.
+bool isSoftwareRasteriser() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (std::strstr(name, soft)) return true;
   return false;
 }
 
@@ -62,8 +78,13 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
                     (epoxy_is_desktop_gl() ? "" : " ES") + " (is a context current?)",
                 error);
   }
+  // On a software rasteriser every texel of the shadow map is paid for in CPU time; 1024 per
+  // side still holds more texels per metre than a phone-sized view shows.
+  const bool software = options.adaptToDriver && isSoftwareRasteriser();
+  RendererOptions sceneOptions = options;
+  if (software) sceneOptions.shadowMapSize = std::min(options.shadowMapSize, kSoftwareShadowMapSize);
   std::string why;
-  if (!r.scene.init(options, &why) || !r.ui.init(&why)) {
+  if (!r.scene.init(sceneOptions, &why) || !r.ui.init(&why)) {
     r.scene.shutdown();
     r.ui.shutdown();
     return fail(why, error);
@@ -75,6 +96,16 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
   r.samples =
       options.msaaSamples > 1 ? std::min(options.msaaSamples, static_cast<int>(maxSamples)) : 0;
   if (r.samples < 2) r.samples = 0;
+  r.smoothEdges = false;
+  if (software && r.samples > 0) {
+    std::string smoothWhy;
+    if (r.smooth.init(&smoothWhy)) {
+      r.samples = 0;
+      r.smoothEdges = true;
+    } else {
+      log::warn("renderer: edge smoothing unavailable (" + smoothWhy + "); keeping multisampling");
+    }
+  }
   while (glGetError() != GL_NO_ERROR) {
   }
   r.ready = true;
@@ -87,15 +118,30 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   if (want == failedSize) return false;
   freeTargets();
   size = want;
-  glGenRenderbuffers(1, &sceneColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+  if (smoothEdges) {
+    glGenTextures(1, &sceneTexture);
+    glBindTexture(GL_TEXTURE_2D, sceneTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  } else {
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+  }
   glGenRenderbuffers(1, &sceneDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
   glGenFramebuffers(1, &sceneFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+  if (smoothEdges) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture, 0);
+  } else {
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+  }
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 
@@ -122,9 +168,10 @@ void Renderer::Impl::freeTargets() {
   if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
   if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
   if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+  if (sceneTexture) glDeleteTextures(1, &sceneTexture);
   if (composeFbo) glDeleteFramebuffers(1, &composeFbo);
   if (composeColor) glDeleteRenderbuffers(1, &composeColor);
-  sceneFbo = sceneColor = sceneDepth = composeFbo = composeColor = 0;
+  sceneFbo = sceneColor = sceneDepth = sceneTexture = composeFbo = composeColor = 0;
   size = {0, 0};
   haveFrame = false;
 }
@@ -165,9 +212,16 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
   if (viewport.z > 0 && viewport.w > 0) {
-    const GLint x1 = viewport.x + viewport.z, y1 = viewport.y + viewport.w;
-    glBlitFramebuffer(viewport.x, viewport.y, x1, y1, viewport.x, viewport.y, x1, y1,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (r.smoothEdges) {
+      glBindFramebuffer(GL_FRAMEBUFFER, r.composeFbo);
+      glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+      r.smooth.render(r.sceneTexture, pixelWidth, pixelHeight);
+      r.stats.smoothedEdges = true;
+    } else {
+      const GLint x1 = viewport.x + viewport.z, y1 = viewport.y + viewport.w;
+      glBlitFramebuffer(viewport.x, viewport.y, x1, y1, viewport.x, viewport.y, x1, y1,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, r.composeFbo);
     r.ui.render(list.ui, viewport, r.texts, r.stats);
   }
@@ -217,6 +271,7 @@ void Renderer::shutdown() {
   r.freeTargets();
   r.scene.shutdown();
   r.ui.shutdown();
+  r.smooth.shutdown();
   r.texts.shutdown();
   r.ready = false;
 }

@@ -21,15 +21,15 @@ void collectDrawList(Engine& engine, DrawList& list) {
   engine.forEachObject([&](SceneObject& o) {
     if (!o.activeInHierarchy()) return;
     for (auto& c : o.components()) {
-      if (auto* cv = dynamic_cast<CableVisual*>(c.get())) {
+      if (auto* cv = componentCast<CableVisual>(c.get())) {
         if (cv->enabled()) cv->appendShapes(list.shapes);
         continue;
       }
-      if (auto* f = dynamic_cast<FigureVisual*>(c.get())) {
+      if (auto* f = componentCast<FigureVisual>(c.get())) {
         if (f->enabled()) f->appendShapes(list.shapes);
         continue;
       }
-      auto* v = dynamic_cast<ShapeVisual*>(c.get());
+      auto* v = componentCast<ShapeVisual>(c.get());
       if (!v || !v->enabled() || v->color.a <= 0) continue;
       list.shapes.push_back({v->kind, v->modelMatrix(), v->color, v->emissive});
     }

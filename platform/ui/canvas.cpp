@@ -12,12 +12,20 @@ namespace {
 
 const glm::vec2 kDefaultReference{1080.0f, 1920.0f};
 
-void layoutChildren(SceneObject& o) {
+// Top down: each widget gets its parent's rectangle from the walk instead of working it out
+// through its parents again, so a pass is one visit per object.
+void layoutChildren(SceneObject& o, const UiRect& rect) {
   for (int i = 0; i < o.childCount(); ++i) {
     SceneObject& child = *o.child(i);
     if (!child.activeInHierarchy()) continue;
-    if (RectTransform* rt = child.getComponent<RectTransform>()) rt->relayout();
-    layoutChildren(child);
+    UiRect childRect;  // an object without a rectangle counts as an empty one at its origin
+    if (const Canvas* nested = child.getComponent<Canvas>()) {
+      childRect = nested->rect(false);
+      if (RectTransform* rt = child.getComponent<RectTransform>()) rt->relayoutIn(rect);
+    } else if (RectTransform* rt = child.getComponent<RectTransform>()) {
+      childRect = rt->relayoutIn(rect);
+    }
+    layoutChildren(child, childRect);
   }
 }
 
@@ -65,7 +73,14 @@ void Canvas::layout() {
   o.setPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
   o.setRotation(glm::quat(1, 0, 0, 0));
   o.setLocalScale({scale, scale, 1.0f});
-  layoutChildren(o);
+  const UiRect r = rect(false);
+  const LaidOut now{{r.min.x, r.min.y, r.size.x, r.size.y}, RectTransform::layoutVersion(),
+                    SceneObject::hierarchyVersion()};
+  if (now.rect == laidOut_.rect && now.layoutVersion == laidOut_.layoutVersion &&
+      now.hierarchyVersion == laidOut_.hierarchyVersion)
+    return;  // nothing a widget's place depends on has changed since the last pass
+  layoutChildren(o, r);
+  laidOut_ = now;
 }
 
 void Canvas::onEnable() {

@@ -13,6 +13,8 @@
 // and edge-anchored widgets do not grow over the middle of the view.
 // Limits: put canvases on root objects (the pose is written as the object's world pose); no
 // nested canvases, no world-space canvases.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "platform/core/component.h"
@@ -61,6 +63,13 @@ class Canvas : public Component {
   float match_ = 0.5f;
   bool keepReferenceHeight_ = false;
   int sortOrder_ = 0;
+  // What the last layout pass saw; the same again means there is nothing to lay out.
+  struct LaidOut {
+    glm::vec4 rect{NAN};
+    std::uint64_t layoutVersion = 0;
+    std::uint64_t hierarchyVersion = 0;
+  };
+  LaidOut laidOut_;
 };
 
 }  // namespace fc

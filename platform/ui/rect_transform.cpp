@@ -28,6 +28,7 @@ void RectTransform::describe(TypeBuilder<RectTransform>& type) {
 void RectTransform::setAnchors(glm::vec2 anchorMin, glm::vec2 anchorMax) {
   anchorMin_ = anchorMin;
   anchorMax_ = anchorMax;
+  ++layoutVersion_;
 }
 
 UiRect RectTransform::rectOf(const SceneObject& object, bool reference) {
@@ -42,7 +43,10 @@ UiRect RectTransform::parentRectOf(const SceneObject& object, bool reference) {
 
 UiRect RectTransform::rectAt(bool reference) const {
   if (const Canvas* canvas = object().getComponent<Canvas>()) return canvas->rect(reference);
-  const UiRect parent = parentRectOf(object(), reference);
+  return rectIn(parentRectOf(object(), reference));
+}
+
+UiRect RectTransform::rectIn(const UiRect& parent) const {
   const glm::vec2 size = parent.size * (anchorMax_ - anchorMin_) + sizeDelta_;
   return {-pivot_ * size, size};
 }
@@ -67,12 +71,18 @@ void RectTransform::setAnchoredPosition(glm::vec2 position) {
 
 void RectTransform::markLaidOut(const UiRect& parentRect) { laidOutParentRect_ = packRect(parentRect); }
 
-void RectTransform::relayout() {
-  const UiRect now = parentRectOf(object(), false);
-  const UiRect before = std::isnan(laidOutParentRect_.x) ? parentRectOf(object(), true) : unpackRect(laidOutParentRect_);
-  const glm::vec2 shift = anchorReference(now) - anchorReference(before);
-  if (shift != glm::vec2(0.0f)) object().setLocalPosition(object().localPosition() + glm::vec3(shift, 0.0f));
-  markLaidOut(now);
+void RectTransform::relayout() { relayoutIn(parentRectOf(object(), false)); }
+
+UiRect RectTransform::relayoutIn(const UiRect& now) {
+  // Unchanged since the last pass (nearly every frame): nothing moves.
+  if (laidOutParentRect_ != packRect(now)) {
+    const UiRect before =
+        std::isnan(laidOutParentRect_.x) ? parentRectOf(object(), true) : unpackRect(laidOutParentRect_);
+    const glm::vec2 shift = anchorReference(now) - anchorReference(before);
+    if (shift != glm::vec2(0.0f)) object().setLocalPosition(object().localPosition() + glm::vec3(shift, 0.0f));
+    markLaidOut(now);
+  }
+  return rectIn(now);
 }
 
 void RectTransform::applySceneLayout() {
@@ -81,7 +91,10 @@ void RectTransform::applySceneLayout() {
   initialAnchoredPosition_ = glm::vec2(NAN);
 }
 
-void RectTransform::onCreate() { applySceneLayout(); }
+void RectTransform::onCreate() {
+  ++layoutVersion_;
+  applySceneLayout();
+}
 
 UiRect RectTransform::worldRect() const {
   const UiRect r = rect();
@@ -96,15 +109,18 @@ UiRect RectTransform::worldRect() const {
 }
 
 bool RectTransform::containsScreenPoint(glm::vec2 screen) const {
+  return containsScreenPoint(object().localToWorld(), rect(), screen);
+}
+
+bool RectTransform::containsScreenPoint(const glm::mat4& m, const UiRect& rect, glm::vec2 screen) {
   // Inverts only the x/y part of the widget's placement, so a widget rotated about z or
   // scaled is tested against its true outline, whatever its depth.
-  const glm::mat4 m = object().localToWorld();
   const glm::vec2 ax(m[0]), ay(m[1]), origin(m[3]);
   const float det = ax.x * ay.y - ax.y * ay.x;
   if (std::abs(det) < 1e-12f) return false;
   const glm::vec2 d = screen - origin;
   const glm::vec2 local((d.x * ay.y - d.y * ay.x) / det, (ax.x * d.y - ax.y * d.x) / det);
-  return rect().contains(local);
+  return rect.contains(local);
 }
 
 }  // namespace fc

@@ -15,6 +15,7 @@
 // Limits: no layout groups, no masks or clipping; rotation and scale are honoured by the
 // world-space queries only.
 #include <cmath>
+#include <cstdint>
 
 #include <glm/glm.hpp>
 
@@ -48,10 +49,16 @@ class RectTransform : public Component {
   void setAnchor(glm::vec2 anchor) { setAnchors(anchor, anchor); }
   /// The point of the rectangle that sits at localPosition, 0..1 of its own size.
   glm::vec2 pivot() const { return pivot_; }
-  void setPivot(glm::vec2 pivot) { pivot_ = pivot; }
+  void setPivot(glm::vec2 pivot) {
+    pivot_ = pivot;
+    ++layoutVersion_;
+  }
   /// Reference units added to the anchored span; the full size when both anchors coincide.
   glm::vec2 sizeDelta() const { return sizeDelta_; }
-  void setSizeDelta(glm::vec2 sizeDelta) { sizeDelta_ = sizeDelta; }
+  void setSizeDelta(glm::vec2 sizeDelta) {
+    sizeDelta_ = sizeDelta;
+    ++layoutVersion_;
+  }
 
   /// Pivot position relative to the anchor reference point, in the parent's local units.
   glm::vec2 anchoredPosition() const;
@@ -63,10 +70,17 @@ class RectTransform : public Component {
   /// The rectangle in screen pixels (bounding box when rotated).
   UiRect worldRect() const;
   bool containsScreenPoint(glm::vec2 screen) const;
+  /// This widget's rectangle inside a parent rectangle that is already known.
+  UiRect rectIn(const UiRect& parentRect) const;
+  /// Whether a screen point falls inside `rect` (local units) placed by `localToWorld`.
+  static bool containsScreenPoint(const glm::mat4& localToWorld, const UiRect& rect, glm::vec2 screen);
 
   /// Layout pass (the UI system and the draw collector call it each frame): applies the
   /// shift of the anchor reference point since the last pass.
   void relayout();
+  /// The same, with the parent's rectangle already known (the canvas's pass hands it down,
+  /// so no widget walks up its parents). Returns this widget's own rectangle, for its children.
+  UiRect relayoutIn(const UiRect& parentRect);
 
   /// The parent's rectangle in the parent's local units; `reference` gives it at the
   /// canvas's reference resolution.
@@ -81,10 +95,19 @@ class RectTransform : public Component {
   void applySceneLayout();
 
   void onCreate() override;
+  void onEnable() override { ++layoutVersion_; }
+  void onDisable() override { ++layoutVersion_; }
+
+  /// Goes up whenever a widget's rectangle may have changed (a size, anchor or pivot set, a
+  /// widget created, enabled or disabled): a canvas whose screen rectangle, this and the
+  /// object hierarchy are as at its last layout pass has nothing to lay out.
+  static std::uint64_t layoutVersion() { return layoutVersion_; }
 
   static void describe(TypeBuilder<RectTransform>& type);
 
  private:
+  static inline std::uint64_t layoutVersion_ = 0;
+
   UiRect rectAt(bool reference) const;
   glm::vec2 anchorReference(const UiRect& parentRect) const;
   void markLaidOut(const UiRect& parentRect);

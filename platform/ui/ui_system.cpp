@@ -18,13 +18,13 @@ std::vector<PointerHandler*> handlersOf(const SceneObject& o) {
   std::vector<PointerHandler*> out;
   for (auto& c : o.components())
     if (c->isActiveAndEnabled())
-      if (auto* h = dynamic_cast<PointerHandler*>(c.get())) out.push_back(h);
+      if (auto* h = componentCast<PointerHandler>(c.get())) out.push_back(h);
   return out;
 }
 
 bool hasHandler(const SceneObject& o) {
   for (auto& c : o.components())
-    if (c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c.get())) return true;
+    if (c->isActiveAndEnabled() && componentCast<PointerHandler>(c.get())) return true;
   return false;
 }
 
@@ -36,19 +36,32 @@ bool acceptsPress(const SceneObject& o) {
 bool isInteractive(const SceneObject& o) {
   for (auto& c : o.components()) {
     if (!c->isActiveAndEnabled()) continue;
-    if (dynamic_cast<const Button*>(c.get())) return true;
-    if (auto* img = dynamic_cast<const Image*>(c.get()); img && img->raycastTarget()) return true;
+    if (componentCast<Button>(c.get())) return true;
+    if (auto* img = componentCast<Image>(c.get()); img && img->raycastTarget()) return true;
   }
   return false;
 }
 
-SceneObject* hitIn(SceneObject& o, glm::vec2 p) {
+// Top down: each object's placement and rectangle come from its parent's in the walk, so a
+// test is one visit per object instead of a walk up the parents for every widget.
+SceneObject* hitIn(SceneObject& o, glm::vec2 p, const glm::mat4& parentToWorld, const UiRect& parentRect) {
   if (!o.activeInHierarchy()) return nullptr;
+  const RectTransform* rt = o.getComponent<RectTransform>();
+  const bool interactive = rt && isInteractive(o);
+  if (!interactive && o.childCount() == 0) return nullptr;  // most widgets: nothing to place
+  const glm::mat4 toWorld = parentToWorld * o.localMatrix();
+  UiRect rect;  // an object without a rectangle counts as an empty one at its origin
+  if (const Canvas* canvas = o.getComponent<Canvas>()) rect = canvas->rect(false);
+  else if (rt) rect = rt->rectIn(parentRect);
   for (int i = o.childCount() - 1; i >= 0; --i)
-    if (SceneObject* hit = hitIn(*o.child(i), p)) return hit;
-  if (isInteractive(o))
-    if (const RectTransform* rt = o.getComponent<RectTransform>(); rt && rt->containsScreenPoint(p)) return &o;
+    if (SceneObject* hit = hitIn(*o.child(i), p, toWorld, rect)) return hit;
+  if (interactive && RectTransform::containsScreenPoint(toWorld, rect, p)) return &o;
   return nullptr;
+}
+
+SceneObject* hitUnder(SceneObject& root, glm::vec2 p) {
+  const SceneObject* parent = root.parent();
+  return hitIn(root, p, parent ? parent->localToWorld() : glm::mat4(1.0f), RectTransform::parentRectOf(root, false));
 }
 
 void deliver(SceneObject* target, PointerCall call, const PointerEvent& e) {
@@ -124,11 +137,19 @@ void UiSystem::layout() {
 }
 
 SceneObject* UiSystem::hitTest(glm::vec2 screen) const {
-  // Asked every frame (the camera asks whether the pointer is over a widget): reuse the list.
+  // The pointer's widget is asked for more than once a frame (this system's hover, the
+  // camera's "over a widget?"): inside a frame one test per point, its answer shared. Outside
+  // a frame (tests, tools between steps) every call tests afresh.
+  const bool inFrame = engine_ && engine_->inFrame();
+  const std::uint64_t frame = engine_ ? engine_->time.frame : 0;
+  if (inFrame && hitCache_.valid && hitCache_.frame == frame && hitCache_.point == screen &&
+      (!hitCache_.hit || hitCache_.hit.get()))
+    return hitCache_.hit.get();
   canvasesInDrawOrder(hitOrder_);
-  for (auto it = hitOrder_.rbegin(); it != hitOrder_.rend(); ++it)
-    if (SceneObject* hit = hitIn((*it)->object(), screen)) return hit;
-  return nullptr;
+  SceneObject* found = nullptr;
+  for (auto it = hitOrder_.rbegin(); it != hitOrder_.rend() && !found; ++it) found = hitUnder((*it)->object(), screen);
+  hitCache_ = {inFrame, frame, screen, ObjectRef(found)};
+  return found;
 }
 
 const std::vector<Canvas*>& UiSystem::drawOrder() {

@@ -11,9 +11,12 @@
 // later-enabled first on ties), then later siblings before earlier ones, children before
 // their parent. A press on a widget whose Button is not interactable is delivered as a
 // locked press (pointer_handler.h) and nothing else. It also installs Input's widget hit test, so input.isPointerOverWidget()
-// is true over any interactive widget (a disabled button included: it still blocks).
+// is true over any interactive widget (a disabled button included: it still blocks). Inside a
+// frame a point is tested once and the answer shared (the hover here, the camera's question
+// later in the frame see the same widget); between frames every call tests afresh.
 // The mouse only hovers once it has moved or pressed since the last touch, so a lifted finger
 // leaves no phantom hover. Created by the first Canvas that is enabled.
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -87,6 +90,13 @@ class UiSystem : public FrameSystem {
   // clobbers another's list while it walks it.
   std::vector<Canvas*> layoutOrder_;                // layout()
   mutable std::vector<Canvas*> hitOrder_;           // hitTest()
+  struct HitCache {
+    bool valid = false;
+    std::uint64_t frame = 0;
+    glm::vec2 point{0.0f};
+    ObjectRef hit;
+  };
+  mutable HitCache hitCache_;                       // hitTest(): this frame's answer
   std::vector<Canvas*> drawOrder_;                  // drawOrder()
   std::vector<PointerState> nextFingers_;           // processTouches(): this frame's fingers
   std::vector<int> seenFingers_;                    // processTouches(): ids seen this frame

@@ -18,10 +18,8 @@
 
 #include "app/autoplay_bot.h"
 #include "bench/level_fixture.h"
-#include "framework/scene_controller.h"
 #include "game/economy/all_button_script.h"
 #include "game/level/all_worker_controller.h"
-#include "platform/ads/ad_config.h"
 #include "platform/ads/ad_network.h"
 #include "platform/analytics/analytics_sdk.h"
 #include "platform/clock/local_clock.h"
@@ -143,15 +141,10 @@ Play play(const fs::path& dir) {
   store.open(dir.string());
   setPrefs(&store);
   analytics::setAnalyticsFolder(dir.string());
-  ads::setMode(ads::Mode::Fill);
-  ads::setSeed(12345);
-  ads::loadUnits(bench::contentDir() + "/config/ads.json");
   LogCapture log;
   {
     Engine engine;
-    engine.random.seed(12345);
     HeadlessRunner runner(engine);
-    SceneController::OnBeforeSceneLoadRuntimeMethod();
     if (bench::bootIntoLevel(engine, runner, bench::buildList())) {
       AutoplayBot& bot = engine.system<AutoplayBot>();
       bot.output = [&](const std::string& line) {

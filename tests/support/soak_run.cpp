@@ -12,9 +12,7 @@
 
 #include "app/autoplay_bot.h"
 #include "bench/level_fixture.h"
-#include "framework/scene_controller.h"
 #include "game/level/all_worker_controller.h"
-#include "platform/ads/ad_config.h"
 #include "platform/ads/ad_network.h"
 #include "platform/analytics/analytics_sdk.h"
 #include "platform/core/engine.h"
@@ -245,18 +243,13 @@ Report run(const Options& options) {
   store.open(options.dataDir);
   setPrefs(&store);
   analytics::setAnalyticsFolder(options.dataDir);
-  ads::setMode(ads::Mode::Fill);
-  ads::setSeed(options.seed);
-  ads::loadUnits(options.contentDir + "/config/ads.json");
   LogCapture log;
 
   const double cpuStart = cpuSeconds();
   {
     Engine engine;
-    engine.random.seed(options.seed);
     HeadlessRunner runner(engine);
-    SceneController::OnBeforeSceneLoadRuntimeMethod();
-    if (!bench::bootIntoLevel(engine, runner, std::move(list))) {
+    if (!bench::bootIntoLevel(engine, runner, std::move(list), {options.contentDir, options.seed})) {
       report.failures.push_back("the boot scene opened no level");
       return report;
     }

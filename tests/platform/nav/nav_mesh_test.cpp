@@ -1,4 +1,5 @@
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,50 @@ TEST_F(NavMeshTest, RebuildReplacesTheLevel) {
   EXPECT_EQ(mesh.islandCount(), 1);
   EXPECT_FALSE(mesh.closestPoint({10, 0, 0}).has_value());
   EXPECT_TRUE(mesh.closestPoint({100, 0, 0}).has_value());
+}
+
+}  // namespace
+}  // namespace fc
+
+namespace fc {
+namespace {
+
+// A level loaded again takes its mesh from the kept tiles; anything that would build a
+// different mesh (moved geometry, other settings) must not.
+TEST(NavMeshCacheTest, KeptMeshServesOnlyTheSameTrianglesAndSettings) {
+  NavMeshCache& cache = NavMeshCache::shared();
+  cache.clear();
+  const NavGeometry level = navtest::twoFloorScene();
+  NavMesh first;
+  ASSERT_TRUE(first.build(level));
+  ASSERT_TRUE(cache.find(level.vertices, level.triangles, {})) << "a successful build is kept";
+  NavBuildSettings otherThreads;
+  otherThreads.buildThreads = 1;
+  EXPECT_TRUE(cache.find(level.vertices, level.triangles, otherThreads)) << "threads do not change the mesh";
+
+  NavMesh again;
+  ASSERT_TRUE(again.build(level));
+  EXPECT_EQ(again.polyCount(), first.polyCount());
+  EXPECT_EQ(again.islandCount(), first.islandCount());
+  EXPECT_FLOAT_EQ(again.pathLength({10, 0, 0}, {10, 4, 0}), first.pathLength({10, 0, 0}, {10, 4, 0}));
+
+  NavGeometry moved = level;
+  moved.appendBox({60, -0.25f, 0}, {5, 0.25f, 5});  // one more floor, far off
+  EXPECT_FALSE(cache.find(moved.vertices, moved.triangles, {}));
+  NavMesh bigger;
+  ASSERT_TRUE(bigger.build(moved));
+  EXPECT_EQ(bigger.islandCount(), first.islandCount() + 1);
+  NavBuildSettings coarse;
+  coarse.cellSize = 0.5f;
+  EXPECT_FALSE(cache.find(level.vertices, level.triangles, coarse));
+
+  for (size_t i = 0; i < NavMeshCache::kCapacity; ++i) {
+    NavGeometry g;
+    g.appendBox({0, -0.25f, 0}, {4.0f + float(i), 0.25f, 4.0f});
+    NavMesh m;
+    ASSERT_TRUE(m.build(g));
+  }
+  EXPECT_FALSE(cache.find(level.vertices, level.triangles, {})) << "the oldest goes when the cache is full";
 }
 
 }  // namespace

@@ -205,6 +205,9 @@ TEST_F(PhysicsWorldTest, LayerMasksDecideWhichTouchingPairsReport) {
       {"the first leaves the second out", {kCrew, kAllButCrew & ~layerBit(0)}, {0, kAllLayers}, false},
       {"the second leaves the first out", {kCrew, kAllLayers}, {0, kAllButCrew}, false},
       {"one crowd, its own layer left out", {kCrew, kAllButCrew}, {kCrew, kAllButCrew}, false},
+      {"a crowd member and a level volume", {kCrew, kAllButCrew}, {0, kAllLayers}, true},
+      {"two crowds, each letting the other in", {kCrew, kAllButCrew}, {10, kAllLayers & ~layerBit(10)}, true},
+      {"two crowds, one leaving the other out", {kCrew, kAllButCrew & ~layerBit(10)}, {10, ~layerBit(10)}, false},
       {"a mask of nothing", {0, 0}, {0, kAllLayers}, false},
   };
   for (const Case& c : cases) {
