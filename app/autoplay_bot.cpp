@@ -36,16 +36,7 @@ bool shown(const ObjectRef& o) { return o && o->activeInHierarchy(); }
 
 }  // namespace
 
-void AutoplayBot::say(Engine& engine, const std::string& line) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%7.1fs  ", engine.time.now);
-  if (output) {
-    output(stamp + line);
-  } else {
-    std::printf("%s%s\n", stamp, line.c_str());
-    std::fflush(stdout);
-  }
-}
+void AutoplayBot::say(Engine& engine, const std::string& line) { sayStamped(engine, output, line); }
 
 void AutoplayBot::step(Engine& engine) {
   AllWorkerController* level = AllWorkerController::Instance;

@@ -1,5 +1,6 @@
 #include "app/bot_input.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/engine.h"
@@ -46,6 +47,17 @@ bool pressButton(Engine& engine, Button& button) {
   if (!reachable(engine, button)) return false;
   engine.input.tap(pressPoint(button));
   return true;
+}
+
+void sayStamped(const Engine& engine, const std::function<void(const std::string&)>& output, const std::string& line) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%7.1fs  ", engine.time.now);
+  if (output) {
+    output(stamp + line);
+  } else {
+    std::printf("%s%s\n", stamp, line.c_str());
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace fc

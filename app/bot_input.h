@@ -2,6 +2,9 @@
 // What the player bots share: finding a button and pressing it as a finger would, through
 // Input::tap at the button's centre, only when the widget under that point is the button
 // (a popup over it blocks the press, as it would block a finger).
+#include <functional>
+#include <string>
+
 #include <glm/vec2.hpp>
 
 namespace fc {
@@ -27,5 +30,9 @@ bool reachable(Engine& engine, const Button& button);
 
 /// Taps the button's centre if it is reachable; true if tapped.
 bool pressButton(Engine& engine, Button& button);
+
+/// Writes one line of a bot's play log, stamped with the game time, to `output` (stdout,
+/// flushed, when it is empty).
+void sayStamped(const Engine& engine, const std::function<void(const std::string&)>& output, const std::string& line);
 
 }  // namespace fc

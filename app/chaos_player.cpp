@@ -39,16 +39,7 @@ int ChaosPlayer::randomCount() {
   return r < 0.45 ? 1 : r < 0.8 ? 2 : 3;
 }
 
-void ChaosPlayer::say(Engine& engine, const std::string& line) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%7.1fs  ", engine.time.now);
-  if (output) {
-    output(stamp + line);
-  } else {
-    std::printf("%s%s\n", stamp, line.c_str());
-    std::fflush(stdout);
-  }
-}
+void ChaosPlayer::say(Engine& engine, const std::string& line) { sayStamped(engine, output, line); }
 
 std::string ChaosPlayer::brokenLine() const {
   if (!broken_) return {};

@@ -31,21 +31,6 @@ bool anyExists(const std::string& base) {
   return false;
 }
 
-// O_EXCL never replaces an existing file; the copy is private like the rest of the folder.
-// 0 or the errno of the failure.
-int writeNew(const std::string& path, const std::string& bytes) {
-  const int fd = openPrivateFile(path, O_WRONLY | O_CREAT | O_EXCL);
-  if (fd < 0) return errno;
-  int err = 0;
-  for (size_t done = 0; done < bytes.size() && err == 0;) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno != EINTR) err = errno;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 && err == 0) err = errno;
-  return err;
-}
-
 }  // namespace
 
 // Renames only if `to` is free; a plain rename() would silently replace it. Filesystems
@@ -110,7 +95,7 @@ MoveAsideResult moveDamagedFileAside(const std::string& file, double epochSecond
     }
   }
   if (!journalBefore.empty() && !exists(result.target + "-journal")) {
-    writeNew(result.target + "-journal", journalBefore);
+    writeNewPrivateFile(result.target + "-journal", journalBefore, false);
   }
   return result;
 }
@@ -121,7 +106,7 @@ MoveAsideResult keepDamagedCopy(const std::string& file, double epochSeconds, co
   for (int n = 0; n < 1000; ++n) {
     const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
     if (anyExists(target)) continue;
-    const int err = writeNew(target, bytes);
+    const int err = writeNewPrivateFile(target, bytes, false);
     if (err == EEXIST) continue;  // taken since the check
     if (err != 0) {
       result.error = "write " + target + ": " + std::strerror(err);

@@ -46,21 +46,6 @@ bool readAll(const std::string& file, std::string& bytes) {
   return n == 0;
 }
 
-// Writes `bytes` to a new private file and syncs it; 0 or the errno.
-int writeSynced(const std::string& file, const std::string& bytes) {
-  const int fd = openPrivateFile(file, O_WRONLY | O_CREAT | O_EXCL);
-  if (fd < 0) return errno;
-  int err = 0;
-  for (size_t done = 0; done < bytes.size() && err == 0;) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno != EINTR) err = errno;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  return err;
-}
-
 bool syncFile(const std::string& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
@@ -119,7 +104,7 @@ std::string PrefsStore::restoreNewestBackup() {
     if (!readStoreFile(b.path, entries, reason) || !readAll(b.path, bytes)) continue;
     const std::string temp = path_ + ".new";
     unlink(temp.c_str());  // left by a start killed while restoring; the backup still has it
-    if (writeSynced(temp, bytes) != 0 || renameNoReplace(temp, path_) != 0) {
+    if (writeNewPrivateFile(temp, bytes, true) != 0 || renameNoReplace(temp, path_) != 0) {
       unlink(temp.c_str());
       return {};
     }

@@ -103,4 +103,18 @@ void FolderLock::release() {
   fd_ = -1;
 }
 
+int writeNewPrivateFile(const std::string& path, const std::string& bytes, bool sync) {
+  const int fd = openPrivateFile(path, O_WRONLY | O_CREAT | O_EXCL);
+  if (fd < 0) return errno;
+  int err = 0;
+  for (size_t done = 0; done < bytes.size() && err == 0;) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) err = errno;
+    if (n > 0) done += static_cast<size_t>(n);
+  }
+  if (err == 0 && sync && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
 }  // namespace fc

@@ -21,6 +21,10 @@ bool makePrivateFolder(const std::string& dir, std::string* error);
 /// regular file of this user loses the group's and others' bits. -1 with errno set on failure (ELOOP for a link).
 int openPrivateFile(const std::string& path, int flags);
 
+/// Writes `bytes` to a new private file (O_EXCL: an existing file is never replaced), synced
+/// to disk first when `sync`. 0, or the errno of the failure.
+int writeNewPrivateFile(const std::string& path, const std::string& bytes, bool sync);
+
 /// Takes the group's and others' bits off an existing regular file of this user; links and
 /// other users' files are left.
 void makeFilePrivate(const std::string& path);
