@@ -158,7 +158,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
                  "Seed of the game's random numbers, 0 to 18446744073709551615 (default: " + std::to_string(o.seed) + ")");
   app.add_flag("--check-content", o.checkContent, "Validate every scene of the content and exit");
   // Balance runs read the play from this file rather than from the console.
-  app.add_option("--play-log", o.playLog, "Write the play as JSON lines to FILE (game time, event, values)");
+  app.add_option("--play-log", o.playLog, "Write the play as JSON lines to FILE (game time, event, values)")
+      ->type_name("FILE");
   // The window: any shape from 9:21 to 16:9 is filled edge to edge.
   std::string window;
   auto* windowOption = app.add_option("--window", window, "Window size in points, WxH (default 540x1170)")
@@ -166,14 +167,16 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
                                [](std::string& text) {
                                  int w = 0, h = 0;
                                  return parseWindowSize(text, w, h) ? std::string()
-                                                                    : "--window needs WxH, e.g. 1080x1920";
+                                                                    : "expected WxH (each 100 to 16384), e.g. 1080x1920";
                                },
                                "WxH"));
   auto* fullscreen = app.add_flag("--fullscreen", o.fullscreen, "Open the window fullscreen (F11 toggles it)");
   // Carrying the save record; both run without a window.
-  auto* exportSave = app.add_option("--export-save", o.exportSave, "Write the save record to FILE as JSON and exit");
+  auto* exportSave =
+      app.add_option("--export-save", o.exportSave, "Write the save record to FILE as JSON and exit")->type_name("FILE");
   app.add_option("--import-save", o.importSave,
                  "Check FILE and make it the save record (the current one is backed up first), then exit")
+      ->type_name("FILE")
       ->excludes(exportSave);
   app.footer(
       "In the window: the mouse (or a touch screen) is the finger. Keys: 1, 2, 3 buy Squad, Strength,\n"
