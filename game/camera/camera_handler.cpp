@@ -76,6 +76,9 @@ void CameraHandler::onFrame() {
 
   // With no finger down the mouse drives the pan (desktop); otherwise the fingers do.
   touchCount = touches == 0 ? 0 : 1;
+  // A mouse that is neither pressed, held nor released pans nothing: no need to ask the UI
+  // whether it is over a widget (a hit test of every widget) on each idle frame.
+  if (touches == 0 && !input.pointerDown() && !input.pointerHeld() && !input.pointerUp()) return;
   const bool overWidget =
       touches == 0 ? input.isPointerOverWidget(-1) : input.isPointerOverWidget(input.touch(0).fingerId);
   if (overWidget) return;

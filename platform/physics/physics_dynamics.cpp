@@ -203,6 +203,8 @@ bool PhysicsWorld::setMotor(HingeId id, const HingeMotor& motor) {
               ": targetVelocity must be finite and force a number >= 0");
     return false;
   }
+  // Controllers set their motor every frame; only a change may wake the body, or it never sleeps.
+  if (motor == entry->motor) return true;
   entry->motor = motor;
   // Bullet limits the motor by impulse per internal step, not by torque. Its single-body hinge
   // counts speed and angle as the world turning against the body, hence the minus signs.
@@ -223,6 +225,11 @@ void PhysicsWorld::stepDynamics(float dt) {
     return;
   }
   if (dt <= 0.0f) return;
+  // With every moving body asleep a step would change nothing; skip the solver and broadphase.
+  const btAlignedObjectArray<btRigidBody*>& moving = impl_->dynamics->getNonStaticRigidBodies();
+  bool anyAwake = false;
+  for (int i = 0; i < moving.size() && !anyAwake; ++i) anyAwake = moving[i]->isActive();
+  if (!anyAwake) return;
   impl_->dynamics->stepSimulation(dt, kMaxSubSteps, kFixedStep);
 }
 

@@ -50,7 +50,8 @@ void PhysicsSystem::stepBodies(float dt) {
     }
     const SceneObject& o = body.object();
     const Pose pose = worldPose(o);
-    if (body.isKinematic || pose.position != body.followedPosition_ || pose.rotation != body.followedRotation_)
+    // Only a moved object is pushed: pushing wakes the body (and what touches it) for Bullet.
+    if (pose.position != body.followedPosition_ || pose.rotation != body.followedRotation_)
       world_.setBodyPose(body.id_, pose);
   }
 

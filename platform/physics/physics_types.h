@@ -112,6 +112,7 @@ struct HingeMotor {
   float targetVelocity = 0.0f;  // degrees per second
   float force = 0.0f;           // torque, mass * units^2 / s^2; >= 0
   bool freeSpin = true;         // true: motor off, the hinge turns freely
+  bool operator==(const HingeMotor&) const = default;
 };
 
 }  // namespace fc

@@ -446,6 +446,17 @@ TEST_F(PhysicsWorldTest, BodyComesToRestOnAStaticBody) {
   EXPECT_NEAR(world.bodyPose(crate)->position.y, 0.5f, 0.05f);
 }
 
+// Bodies at rest fall asleep and the world skips its step; anything that moves one must wake it.
+TEST_F(PhysicsWorldTest, BodyAsleepOnTheGroundFallsAgainWhenLifted) {
+  world.addRigidBody(BoxShape{{5, 0.5f, 5}}, 0.0f, {{0, -0.5f, 0}});
+  const BodyId crate = world.addRigidBody(SphereShape{0.5f}, 1.0f, {{0, 3, 0}});
+  for (int i = 0; i < 300; ++i) world.stepDynamics(1.0f / 60.0f);  // rests, then sleeps
+  ASSERT_NEAR(world.bodyPose(crate)->position.y, 0.5f, 0.05f);
+  ASSERT_TRUE(world.setBodyPose(crate, {{0, 3, 0}}));
+  for (int i = 0; i < 30; ++i) world.stepDynamics(1.0f / 60.0f);
+  EXPECT_LT(world.bodyPose(crate)->position.y, 2.5f);
+}
+
 class HingeTest : public PhysicsWorldTest {
  protected:
   // A spool lying with its local z (the hinge axis) along world -y, hinged at its centre.
@@ -498,6 +509,19 @@ TEST_F(HingeTest, FreeSpinStopsDrivingTheBody) {
   EXPECT_EQ(m.targetVelocity, -200.0f);
   EXPECT_EQ(m.force, 50.0f);
   EXPECT_TRUE(m.freeSpin);
+}
+
+TEST_F(HingeTest, SpoolHeldAtRestSleepsAndANewTargetStillDrivesIt) {
+  const HingeMotor hold{.targetVelocity = 0, .force = 50, .freeSpin = false};
+  // A controller re-sends its unchanged motor every frame; the spool must still answer a new one.
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(world.setMotor(hinge, hold));
+    world.stepDynamics(1.0f / 60.0f);
+  }
+  EXPECT_NEAR(spin(), 0.0f, 0.5f);
+  ASSERT_TRUE(world.setMotor(hinge, {.targetVelocity = 80, .force = 50, .freeSpin = false}));
+  run(1.0f);
+  EXPECT_NEAR(spin(), 80.0f, 2.0f);
 }
 
 TEST_F(HingeTest, WeakMotorCannotReachItsTarget) {
