@@ -54,6 +54,25 @@ int drainAcks(int fd, int last) {
   return last;
 }
 
+// Forks a child that runs `writer(dir, ackFd)` until it is killed. Returns its pid and, in
+// `ackFd`, the read end of the pipe it acknowledges on; -1 if the pipe or the fork failed.
+pid_t forkWriter(void (*writer)(const fs::path&, int), const fs::path& dir, int& ackFd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    writer(dir, fds[1]);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return -1;
+  }
+  ackFd = fds[0];
+  return pid;
+}
+
 // Kills and reaps the child if a failed assertion leaves the round early.
 class ChildGuard {
  public:
@@ -96,23 +115,17 @@ TEST_F(SaveCrashTest, KilledMidSaveLeavesTheLastOrTheInFlightRecordWhole) {
   int midWriteKills = 0;  // kills that left a journal to roll back
   for (int round = 0; round < kRounds && !HasFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    const pid_t pid = fork();
+    int ackFd = -1;
+    const pid_t pid = forkWriter(saveUntilKilled, dir_, ackFd);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(fds[0]);
-      saveUntilKilled(dir_, fds[1]);
-    }
-    close(fds[1]);
     ChildGuard child(pid);
     // Kill at a random point of the save loop, not of the open before it.
     int start = -1;
-    const bool ready = read(fds[0], &start, sizeof start) == static_cast<ssize_t>(sizeof start);
+    const bool ready = read(ackFd, &start, sizeof start) == static_cast<ssize_t>(sizeof start);
     if (ready) std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     const int status = child.kill();
-    acked = drainAcks(fds[0], acked);
-    close(fds[0]);
+    acked = drainAcks(ackFd, acked);
+    close(ackFd);
     ASSERT_TRUE(ready) << "the child could not open the store";
     ASSERT_EQ(start, stored);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
@@ -186,21 +199,15 @@ TEST_F(SaveCrashTest, KilledMidBackupOrImportLosesNoRecordAndEveryBackupIsWhole)
   int midBackupKills = 0;  // kills that left a backup half made
   for (int round = 0; round < kRounds && !HasFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    const pid_t pid = fork();
+    int ackFd = -1;
+    const pid_t pid = forkWriter(backUpAndImportUntilKilled, dir_, ackFd);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(fds[0]);
-      backUpAndImportUntilKilled(dir_, fds[1]);
-    }
-    close(fds[1]);
     ChildGuard child(pid);
     int start = -1;
-    const bool ready = read(fds[0], &start, sizeof start) == static_cast<ssize_t>(sizeof start);
+    const bool ready = read(ackFd, &start, sizeof start) == static_cast<ssize_t>(sizeof start);
     const int landed = round % 3;
     const auto began = std::chrono::steady_clock::now();
-    for (int n = 0, counter = 0; ready && n < landed && read(fds[0], &counter, sizeof counter) == sizeof counter; ++n) {
+    for (int n = 0, counter = 0; ready && n < landed && read(ackFd, &counter, sizeof counter) == sizeof counter; ++n) {
       acked = std::max(acked, counter);
     }
     if (ready && landed > 0) {
@@ -212,8 +219,8 @@ TEST_F(SaveCrashTest, KilledMidBackupOrImportLosesNoRecordAndEveryBackupIsWhole)
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     }
     const int status = child.kill();
-    acked = drainAcks(fds[0], acked);
-    close(fds[0]);
+    acked = drainAcks(ackFd, acked);
+    close(ackFd);
     ASSERT_TRUE(ready) << "the child could not open the store";
     ASSERT_EQ(start, stored);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself with status " << WEXITSTATUS(status);
