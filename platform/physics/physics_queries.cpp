@@ -53,23 +53,23 @@ bool clipToWorld(const btVector3& lo, const btVector3& hi, const glm::vec3& orig
 
 void PhysicsWorld::Impl::boundsOfEverything(btVector3& lo, btVector3& hi) const {
   broadphase->getBroadphaseAabb(lo, hi);
-  if (moverWorld->getNumCollisionObjects() == 0) return;
-  btVector3 moverLo;
-  btVector3 moverHi;
-  moverBroadphase->getBroadphaseAabb(moverLo, moverHi);
-  if (world->getNumCollisionObjects() == 0) {
-    lo = moverLo;
-    hi = moverHi;
-    return;
+  bool any = world->getNumCollisionObjects() != 0;
+  for (const physics_detail::Mover& mover : movers) {
+    if (!any) {
+      lo = mover.aabbMin;
+      hi = mover.aabbMax;
+      any = true;
+      continue;
+    }
+    lo.setMin(mover.aabbMin);
+    hi.setMax(mover.aabbMax);
   }
-  lo.setMin(moverLo);
-  hi.setMax(moverHi);
 }
 
 void PhysicsWorld::Impl::rayTestBoth(const btVector3& from, const btVector3& to,
                                      btCollisionWorld::RayResultCallback& callback, uint32_t layerMask) const {
   world->rayTest(from, to, callback);
-  if ((layerMask & moverLayers) != 0) moverWorld->rayTest(from, to, callback);
+  if ((layerMask & moverLayers) != 0) rayTestMovers(from, to, callback, layerMask);
 }
 
 std::optional<RayHit> PhysicsWorld::rayCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
-
 #include "platform/core/log.h"
 #include "platform/physics/physics_shapes.h"
+#include "platform/physics/physics_touch.h"
 #include "platform/physics/physics_world_impl.h"
 
 namespace fc {
@@ -13,6 +12,7 @@ namespace fc {
 using physics_detail::ColliderEntry;
 using physics_detail::describe;
 using physics_detail::idOf;
+using physics_detail::shapesTouch;
 using physics_detail::toBt;
 
 namespace {
@@ -23,44 +23,15 @@ constexpr int kPoolSize = 256;
 
 bool validLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 
-/// Whether two colliders' shapes touch (penetrating or closer than kTouchTolerance). Every
-/// shape here is a core (segment, point or shrunk box) grown by its margin, so one GJK
-/// distance between the cores answers it; the penetration depth a full contact query would
-/// work out is never needed. The rare pair GJK cannot settle goes to the full query.
-bool shapesTouch(btCollisionWorld& world, btCollisionObject& a, btCollisionObject& b) {
-  const auto* shapeA = static_cast<const btConvexShape*>(a.getCollisionShape());
-  const auto* shapeB = static_cast<const btConvexShape*>(b.getCollisionShape());
-  btGjkEpaSolver2::sResults result;
-  const btVector3 guess = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
-  if (btGjkEpaSolver2::Distance(shapeA, a.getWorldTransform(), shapeB, b.getWorldTransform(), guess, result))
-    return result.distance - shapeA->getMarginNonVirtual() - shapeB->getMarginNonVirtual() <= PhysicsWorld::kTouchTolerance;
-  if (result.status == btGjkEpaSolver2::sResults::Penetrating) return true;
-
-  struct TouchTest : btCollisionWorld::ContactResultCallback {
-    bool touching = false;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-      if (cp.getDistance() <= PhysicsWorld::kTouchTolerance) touching = true;
-      return 0;
-    }
-  } test;
-  test.m_collisionFilterGroup = -1;
-  test.m_collisionFilterMask = -1;
-  world.contactPairTest(&a, &b, test);
-  return test.touching;
-}
-
 }  // namespace
 
 bool physics_detail::TriggerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-  // Layers first: in a crowd most candidate pairs are ruled out here without touching the
-  // objects.
+  // Layers first: most candidate pairs are ruled out here without touching the objects.
   if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
       (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
     return false;
-  const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-  const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-  return ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+  return isTriggerObject(*static_cast<const btCollisionObject*>(p0->m_clientObject)) ||
+         isTriggerObject(*static_cast<const btCollisionObject*>(p1->m_clientObject));
 }
 
 PhysicsWorld::Impl::Impl() {
@@ -75,10 +46,6 @@ PhysicsWorld::Impl::Impl() {
   world = std::make_unique<btCollisionWorld>(dispatcher.get(), broadphase.get(), config.get());
   // Bounds are refreshed when a collider is placed, so a frame with no movement costs nothing.
   world->setForceUpdateAllAabbs(false);
-  moverBroadphase = std::make_unique<btDbvtBroadphase>();
-  moverBroadphase->m_deferedcollide = true;  // its tree is only queried: it never makes pairs
-  moverWorld = std::make_unique<btCollisionWorld>(dispatcher.get(), moverBroadphase.get(), config.get());
-  moverWorld->setForceUpdateAllAabbs(false);
 
   bodyDispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   bodyBroadphase = std::make_unique<btDbvtBroadphase>();
@@ -94,7 +61,7 @@ PhysicsWorld::Impl::~Impl() {
   hinges.forEach([&](auto, physics_detail::HingeEntry& h) { dynamics->removeConstraint(h.constraint.get()); });
   bodies.forEach([&](auto, physics_detail::BodyEntry& b) { dynamics->removeRigidBody(b.body.get()); });
   colliders.forEach([&](auto, ColliderEntry& c) {
-    if (c.enabled) worldOf(c).removeCollisionObject(c.object.get());
+    if (c.enabled && c.moverSlot < 0) world->removeCollisionObject(c.object.get());
   });
 }
 
@@ -116,68 +83,26 @@ btTransform worldTransformOf(const ColliderEntry& entry) {
 
 void PhysicsWorld::Impl::placeCollider(ColliderEntry& entry) {
   entry.object->setWorldTransform(worldTransformOf(entry));
-  if (entry.object->getBroadphaseHandle()) worldOf(entry).updateSingleAabb(entry.object.get());
+  if (entry.moverSlot >= 0) updateMoverBounds(movers[size_t(entry.moverSlot)]);
+  else if (entry.object->getBroadphaseHandle()) world->updateSingleAabb(entry.object.get());
 }
 
 void PhysicsWorld::Impl::addToBroadphase(ColliderEntry& entry) {
   // Placed before it goes in, so the broadphase never pairs it where it is not.
   entry.object->setWorldTransform(worldTransformOf(entry));
-  if (isMover(entry)) {
-    entry.moverLayer = entry.layer;
-    if (moversOnLayer[entry.layer]++ == 0) moverLayers |= layerBit(entry.layer);
-  }
-  worldOf(entry).addCollisionObject(entry.object.get(), int(layerBit(entry.layer)), int(entry.collidesWith));
+  if (isMover(entry)) addMover(entry);
+  else world->addCollisionObject(entry.object.get(), int(layerBit(entry.layer)), int(entry.collidesWith));
 }
 
 void PhysicsWorld::Impl::removeFromBroadphase(ColliderEntry& entry) {
-  worldOf(entry).removeCollisionObject(entry.object.get());
-  if (entry.moverLayer >= 0 && --moversOnLayer[entry.moverLayer] == 0) moverLayers &= ~layerBit(entry.moverLayer);
-  entry.moverLayer = -1;
+  if (entry.moverSlot >= 0) removeMover(entry);
+  else world->removeCollisionObject(entry.object.get());
 }
 
 void PhysicsWorld::Impl::refilter(ColliderEntry& entry) {
   if (!entry.enabled) return;  // picked up when it is enabled again
   removeFromBroadphase(entry);
   addToBroadphase(entry);
-}
-
-void PhysicsWorld::Impl::findMoverPairs() {
-  // Collects the touching, allowed pairs of one mover with the proxies its bounds overlap.
-  struct MoverPairs : btBroadphaseAabbCallback {
-    Impl& im;
-    btBroadphaseProxy* mover = nullptr;
-    bool moversOnly = false;  // querying the movers' tree: each pair once, from its lower proxy
-    explicit MoverPairs(Impl& impl) : im(impl) {}
-    bool process(const btBroadphaseProxy* found) override {
-      auto* other = const_cast<btBroadphaseProxy*>(found);
-      if (other == mover || (moversOnly && other < mover)) return true;
-      if (!im.triggerFilter.needBroadphaseCollision(mover, other)) return true;
-      auto* objA = static_cast<btCollisionObject*>(mover->m_clientObject);
-      auto* objB = static_cast<btCollisionObject*>(other->m_clientObject);
-      if (!shapesTouch(*im.world, *objA, *objB)) return true;
-      ColliderId a = idOf(*objA);
-      ColliderId b = idOf(*objB);
-      if (b < a) std::swap(a, b);
-      im.current.push_back({a, b, im.collider(a)->userData, im.collider(b)->userData});
-      return true;
-    }
-  };
-  MoverPairs pairs(*this);
-  // The movers' tree is never collided, which is where Bullet rebalances a tree a little each
-  // frame; do the same step here, or a crowd moving about in it degrades it.
-  moverBroadphase->m_sets[0].optimizeIncremental(1);
-  const btCollisionObjectArray& movers = moverWorld->getCollisionObjectArray();
-  for (int i = 0; i < movers.size(); ++i) {
-    btBroadphaseProxy* proxy = movers[i]->getBroadphaseHandle();
-    pairs.mover = proxy;
-    pairs.moversOnly = false;
-    broadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, pairs);
-    // Other movers only where this one's mask lets in a layer a mover is on.
-    if ((LayerMask(proxy->m_collisionFilterMask) & moverLayers) != 0) {
-      pairs.moversOnly = true;
-      moverBroadphase->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, pairs);
-    }
-  }
 }
 
 void PhysicsWorld::Impl::dropPairs(ColliderId id) {

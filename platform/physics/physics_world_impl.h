@@ -7,11 +7,13 @@
 // btDiscreteDynamicsWorld so stepping them never touches the collider pairs.
 //
 // Colliders whose mask leaves out their own layer (a crowd: crew members never meet each
-// other) live in a second collision world, the movers' world, whose broadphase never looks
-// for pairs at all. Each frame every mover asks the main world's tree for what its bounds
-// overlap (the few level volumes), and the movers' own tree only when its mask allows a layer
-// that another mover is on; a crowd bunched at one spot then costs one small tree query per
-// member instead of the pairs among all of them. Queries look in both worlds.
+// other) are movers. They are kept out of every tree, in a flat list with their bounds: they
+// move every frame, and keeping a tree of a crowd bunched at a few spots up to date (leaf
+// re-insertion, rebalancing) grows faster than the crowd. They are only ever the asking side:
+// each frame every mover asks the main world's tree for what its bounds overlap (the few level
+// volumes). Movers meet other movers only where a mask lets in another crowd's layer; those
+// pairs come from one sweep over the list sorted by bounds. Ray casts test the list directly.
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,12 +40,33 @@ struct ColliderEntry {
   LayerMask collidesWith = kAllLayers;
   bool trigger = false;
   bool enabled = true;
-  int moverLayer = -1;  // the layer it was put in the movers' world on; -1: not there
+  int moverSlot = -1;  // its place in the movers' list; -1: not a mover, or disabled
   uint64_t userData = 0;
 };
 
 /// True for a collider that can never pair with one of its own layer.
 inline bool isMover(const ColliderEntry& entry) { return (entry.collidesWith & layerBit(entry.layer)) == 0; }
+
+/// A mover as the list keeps it: what the pair tests read, side by side in memory.
+struct Mover {
+  btCollisionObject* object = nullptr;
+  btVector3 aabbMin;  // the shape's bounds, padded by PhysicsWorld::kTouchTolerance
+  btVector3 aabbMax;
+  LayerMask group = 0;  // layerBit(layer)
+  LayerMask collidesWith = 0;
+  int layer = 0;
+};
+
+/// Whether two sides may make a contact pair: one is a trigger, each side's mask holds the
+/// other's layer.
+inline bool pairAllowed(LayerMask groupA, LayerMask maskA, bool triggerA, LayerMask groupB, LayerMask maskB,
+                        bool triggerB) {
+  return (groupA & maskB) != 0 && (groupB & maskA) != 0 && (triggerA || triggerB);
+}
+
+inline bool isTriggerObject(const btCollisionObject& object) {
+  return (object.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
 
 struct BodyEntry {
   std::unique_ptr<btConvexShape> shape;
@@ -91,21 +114,27 @@ struct PhysicsWorld::Impl {
   const physics_detail::HingeEntry* liveHinge(HingeId id, const char* call) const;
 
   void placeCollider(physics_detail::ColliderEntry& entry);
-  /// Puts the entry's proxy into the broadphase with its current layer and mask.
+  /// Puts an enabled entry into the broadphase, or the movers' list, with its current layer
+  /// and mask.
   void addToBroadphase(physics_detail::ColliderEntry& entry);
-  /// Takes an enabled entry's proxy out of whichever world holds it.
+  /// Takes an enabled entry out of the broadphase or the movers' list.
   void removeFromBroadphase(physics_detail::ColliderEntry& entry);
-  btCollisionWorld& worldOf(const physics_detail::ColliderEntry& entry) {
-    return entry.moverLayer >= 0 ? *moverWorld : *world;
-  }
-  /// Appends the touching pairs of every mover to `current`.
+  /// The movers' list (physics_movers.cpp).
+  void addMover(physics_detail::ColliderEntry& entry);
+  void removeMover(physics_detail::ColliderEntry& entry);
+  void updateMoverBounds(physics_detail::Mover& mover) const;
+  /// Appends the touching pairs of every mover to `current`, with the level's colliders and
+  /// with other movers.
   void findMoverPairs();
-  /// The bounds of every enabled collider, in both worlds.
+  void findPairsAmongMovers();
+  /// The bounds of every enabled collider, movers included.
   void boundsOfEverything(btVector3& lo, btVector3& hi) const;
-  /// A ray test over both worlds (the movers' only when `layerMask` reaches a mover's layer);
-  /// a closest-hit callback keeps the nearest, so the second test only takes a nearer one.
+  /// A ray test over the world and the movers (those only when `layerMask` reaches a mover's
+  /// layer); a closest-hit callback keeps the nearest, so the movers only take a nearer one.
   void rayTestBoth(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback,
                    uint32_t layerMask) const;
+  void rayTestMovers(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback,
+                     uint32_t layerMask) const;
   /// Re-registers an enabled entry after its layer or mask changed: Bullet applies the pair
   /// filter only when a pair is made. Remembered pairs stay, so those still allowed and
   /// touching are not reported again.
@@ -120,10 +149,12 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btCollisionWorld> world;
-  std::unique_ptr<btDbvtBroadphase> moverBroadphase;
-  std::unique_ptr<btCollisionWorld> moverWorld;
+  std::vector<physics_detail::Mover> movers;
   int moversOnLayer[32] = {};
   LayerMask moverLayers = 0;  // layers with at least one mover
+  // findPairsAmongMovers' scratch, kept to reuse its storage.
+  std::vector<int> sweepOrder;
+  std::vector<int> openOnLayer[kLayerCount];
   physics_detail::SlotTable<physics_detail::ColliderEntry> colliders;
   // Touching pairs at the last detectContacts(), sorted; `current` is its scratch twin.
   std::vector<ContactEvent> previous;
