@@ -24,7 +24,11 @@
 // measured frames; a rebuild inside them is reported. The physics step (colliders following
 // their objects, trigger contacts) is timed the same way.
 //
-//   build/bench/game_bench [--rounds N]
+//   build/bench/game_bench [--rounds N] [--case NAME]
+//
+// --case runs only the case of that name ("default squad", "squad 20", "+2000 crew", ...) and
+// no steady play: for a profiler, e.g.
+//   perf record -g build/bench/game_bench --rounds 1 --case "+2000 crew"
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -233,7 +237,14 @@ SteadyFigures runSteady(const std::vector<BuildEntry>& list) {
 
 int main(int argc, char** argv) {
   using namespace fc::bench;
-  const int rounds = roundsOption(argc, argv, 3);
+  // --case NAME is taken out before the shared options are read.
+  std::string only;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--case" && i + 1 < argc) only = argv[++i];
+    else args.push_back(argv[i]);
+  }
+  const int rounds = roundsOption(int(args.size()), args.data(), 3);
   fc::log::setEcho(false);  // the level's info lines would land inside the timed frames
   const std::vector<fc::BuildEntry> list = buildList();
   const Case cases[] = {{Kind::Default}, {Kind::Squad20}, {Kind::Stress, 500}, {Kind::Stress, 1000},
@@ -241,8 +252,15 @@ int main(int argc, char** argv) {
   constexpr int kCases = sizeof cases / sizeof cases[0];
   Figures best[kCases];
   SteadyFigures steady;
+  bool known = only.empty();
+  for (const Case& c : cases) known = known || caseName(c) == only;
+  if (!known) {
+    std::fprintf(stderr, "bench: no case named '%s'\n", only.c_str());
+    return 2;
+  }
   for (int r = 0; r < rounds; ++r) {
     for (int k = 0; k < kCases; ++k) {
+      if (!only.empty() && caseName(cases[k]) != only) continue;
       const Figures f = runCase(cases[k], list);
       // A round whose crew was not all out (the ad network answers in real time, so rounds
       // can differ) did less work; the fastest round is only kept among the fullest ones.
@@ -250,13 +268,19 @@ int main(int argc, char** argv) {
       const bool asFull = f.crewAtStart == best[k].crewAtStart;
       if (r == 0 || fuller || (asFull && f.frameUs < best[k].frameUs)) best[k] = f;
     }
+    if (!only.empty()) continue;
     const SteadyFigures s = runSteady(list);
     if (r == 0 || s.frameUs < steady.frameUs) steady = s;
   }
-
   std::printf("level 1 headless, update only: 1/60 s frames, mean over the window, best of %d rounds\n", rounds);
   std::printf("%-14s %-12s %-12s %10s %9s %9s %9s %8s %12s %12s\n", "case", "crew", "agents", "frame_us", "nav_us",
               "phys_us", "crowd_us", "x_crowd", "allocs/frame", "bytes/frame");
+  if (!only.empty()) {
+    for (int k = 0; k < kCases; ++k)
+      if (caseName(cases[k]) == only) printRow(cases[k], best[k]);
+    return 0;
+  }
+
   for (int k = 0; k < kCases; ++k) printRow(cases[k], best[k]);
   const Figures& d = best[0];
   for (int k = 1; k < kCases; ++k) {
