@@ -26,12 +26,12 @@ std::string describe(glm::vec3 p) {
 
 }  // namespace
 
-NavigationSystem* NavAgent::system() const { return engine().findSystem<NavigationSystem>(); }
+NavigationSystem* NavAgent::system() const { return system_ ? system_ : engine().findSystem<NavigationSystem>(); }
 
 NavCrowd* NavAgent::joinedCrowd() const {
-  if (crowdId_ < 0) return nullptr;
-  NavigationSystem* nav = system();
-  return nav ? &nav->crowdForAgents() : nullptr;
+  // Only a registered agent is on the crowd.
+  if (crowdId_ < 0 || !system_) return nullptr;
+  return &system_->crowdForAgents();
 }
 
 bool NavAgent::setDestination(glm::vec3 target) {

@@ -82,6 +82,11 @@ class NavAgent : public Component {
   NavigationSystem* system() const;
   NavCrowd* joinedCrowd() const;
 
+  // The system it is registered with (set and cleared by the system): game code asks an
+  // agent several things a frame, and a look-up of the system by type for each adds up over
+  // a crowd.
+  NavigationSystem* system_ = nullptr;
+
   bool hasRequest_ = false;
   bool stopped_ = false;
   glm::vec3 request_{0.0f};

@@ -276,7 +276,11 @@ NavPathState NavCrowd::pathState(int id) const {
 void NavCrowd::setSpeed(int id, float speed) {
   if (!checkId(id)) return;
   assert(finite(speed) && speed >= 0.0f && "NavCrowd::setSpeed: pass a speed >= 0 (m/s)");
-  slots_[static_cast<size_t>(id)].params.speed = finite(speed) ? std::max(0.0f, speed) : 0.0f;
+  float& current = slots_[static_cast<size_t>(id)].params.speed;
+  const float wanted = finite(speed) ? std::max(0.0f, speed) : 0.0f;
+  // Callers set the speed every frame; the same one must not rewrite Detour's parameters.
+  if (wanted == current) return;
+  current = wanted;
   applyParams(id);
 }
 

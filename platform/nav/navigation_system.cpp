@@ -65,6 +65,7 @@ NavigationSystem::~NavigationSystem() {
     if (NavAgent* a = h.get()) {
       a->crowdId_ = -1;
       a->listIndex_ = -1;
+      a->system_ = nullptr;
     }
   crowd_.reset();
 }
@@ -283,6 +284,7 @@ void NavigationSystem::leave(NavAgent& a) {
 void NavigationSystem::addAgent(NavAgent& a) {
   if (a.listIndex_ >= 0) return;
   a.listIndex_ = static_cast<int>(agents_.size());
+  a.system_ = this;
   agents_.emplace_back(&a);
 }
 
@@ -296,6 +298,7 @@ void NavigationSystem::removeAgent(NavAgent& a) {
   }
   agents_.pop_back();
   a.listIndex_ = -1;
+  a.system_ = nullptr;
 }
 
 // --- walkables and settings -----------------------------------------------------------------
