@@ -151,11 +151,12 @@ void WorkerController::onFrame() {
   // 2. The claimed target. An empty take order has none: such a member vanished at start.
   SceneObject* target = crew::entryAt(level->ListCurrentItemToRob, positemidex);
   if (!target) return;
-  const Kind kind = crew::kindOf(*target);
+  const Kind kind = kindOfTarget(level->ListCurrentItemToRob[static_cast<size_t>(positemidex)], *target);
   const float reach = (agent ? agent->stoppingDistance : 0.0f) + kArriveSlack;
 
-  // 3. Arrival at an active target.
-  if (crew::worldDistance(object(), *target) < reach && !haveitem && target->activeInHierarchy()) {
+  // 3. Arrival at an active target (the distance, which walks the target's parents, is only
+  // worked out while it matters).
+  if (!haveitem && crew::worldDistance(object(), *target) < reach && target->activeInHierarchy()) {
     crew::enableContactVolume(object());
     if (kind == Kind::Mom) {
       // Runs again every frame until a push lands, each frame starting one more Wait.
@@ -249,6 +250,14 @@ TimedRoutine WorkerController::Tangtien(float time, ObjectRef fire) {
 }
 
 // --- steps ---------------------------------------------------------------------------------
+
+Kind WorkerController::kindOfTarget(const ObjectRef& entry, const SceneObject& target) {
+  if (!(entry == kindOf_)) {
+    kindOf_ = entry;
+    kind_ = crew::kindOf(target);
+  }
+  return kind_;
+}
 
 const BaseWorker& WorkerController::stats() const {
   static const BaseWorker fallback;  // the level manager reports missing stats at its start

@@ -94,8 +94,14 @@ class WorkerController : public Component {
   void deliver();
   void finishFire(SceneObject& target);
 
+  /// The kind of `target`, the take order's entry `entry`: looked up once per target rather
+  /// than every frame (judged by the entry, so that the target's memory is not read for it).
+  ItemTakeAway::TypeItemAnim kindOfTarget(const ObjectRef& entry, const SceneObject& target);
+
   Handle<AllWorkerController> allWorkerController_;
   std::optional<glm::vec3> routedTo_;  // last destination handed to the agent
+  ObjectRef kindOf_;  // the target `kind_` was read from (an id: never reused)
+  ItemTakeAway::TypeItemAnim kind_ = ItemTakeAway::TypeItemAnim::Small;
 };
 
 }  // namespace fc

@@ -108,6 +108,14 @@ TEST_P(DeliveryByKind, TakesPosesRoutesAndPaysByKind) {
   }
   EXPECT_EQ(crew(member).positemidex, 1);
   EXPECT_FLOAT_EQ(agent(member).speed, spec_.stats.NormalSpeed);
+
+  // The next claim, a thing of another kind, is held as its own kind. (After the mother the
+  // pushes still pending would count as holding it.)
+  if (c.kind == Kind::Mom) return;
+  moveTo(member, thing(1));
+  ASSERT_EQ(member->childOrNull(1), thing(1));
+  EXPECT_EQ(stateOf(member), "be do cam 2 tay");
+  EXPECT_NEAR(glm::distance(thing(1)->localPosition(), glm::vec3(0, 0.2f, 0.9f)), 0.0f, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
