@@ -18,6 +18,9 @@ using physics_detail::shapesTouch;
 
 namespace {
 
+// Up to this many colliders in the main world the movers test their bounds one by one.
+constexpr int kScanLevelUpTo = 16;
+
 bool boundsOverlap(const Mover& a, const Mover& b) {
   return TestAabbAgainstAabb2(a.aabbMin, a.aabbMax, b.aabbMin, b.aabbMax);
 }
@@ -79,11 +82,21 @@ void PhysicsWorld::Impl::findMoverPairs() {
     }
   };
   MoverPairs pairs(*this);
-  if (world->getNumCollisionObjects() != 0) {
-    for (const Mover& mover : movers) {
-      pairs.mover = &mover;
-      pairs.moverIsTrigger = isTriggerObject(*mover.object);
+  const btCollisionObjectArray& level = world->getCollisionObjectArray();
+  // A level has a handful of colliders: their bounds, read straight, are cheaper to test than
+  // a walk down the tree (which also reports leaves grown for motion).
+  const bool scan = level.size() <= kScanLevelUpTo;
+  for (const Mover& mover : movers) {
+    if (level.size() == 0) break;
+    pairs.mover = &mover;
+    pairs.moverIsTrigger = isTriggerObject(*mover.object);
+    if (!scan) {
       broadphase->aabbTest(mover.aabbMin, mover.aabbMax, pairs);
+      continue;
+    }
+    for (int i = 0; i < level.size(); ++i) {
+      const btBroadphaseProxy* proxy = level[i]->getBroadphaseHandle();
+      if (TestAabbAgainstAabb2(mover.aabbMin, mover.aabbMax, proxy->m_aabbMin, proxy->m_aabbMax)) pairs.process(proxy);
     }
   }
   findPairsAmongMovers();

@@ -79,10 +79,14 @@ TEST(PhysicsMoversTest, AMoverEntersStaysAndLeavesAVolumeLikeAnyCollider) {
 
 // A crowd milling about two volumes, with a second crowd among it that the first lets in, and
 // members leaving and joining: the movers' world must report frame by frame what a world of
-// plain colliders reports for the same pairs.
-TEST(PhysicsMoversTest, ACrowdReportsWhatPlainCollidersReport) {
+// plain colliders reports for the same pairs. Once in a level of a few colliders, once in one
+// with many small ones besides (movers look those up in the tree).
+class CrowdAmongLevelColliders : public ::testing::TestWithParam<int> {};
+
+TEST_P(CrowdAmongLevelColliders, ReportsWhatPlainCollidersReport) {
   constexpr int kMates = 10;  // the second crowd's layer; its members are triggers
   constexpr int kCrewSize = 150, kMatesSize = 30, kFrames = 60;
+  const int extraColliders = GetParam();
   struct Side {
     PhysicsWorld world;
     std::vector<ColliderId> members;
@@ -95,6 +99,10 @@ TEST(PhysicsMoversTest, ACrowdReportsWhatPlainCollidersReport) {
     ASSERT_TRUE(w.setTransform(big, {0, 0, 0}, glm::angleAxis(0.3f, glm::vec3(0, 1, 0))));
     const ColliderId ball = w.addCollider({.shape = SphereShape{1.5f}, .isTrigger = true, .userData = 2});
     ASSERT_TRUE(w.setTransform(ball, {3, 0, 2}, kIdentity));
+    for (int i = 0; i < extraColliders; ++i) {
+      const ColliderId post = w.addCollider({.shape = BoxShape{{0.2f, 1, 0.2f}}, .isTrigger = i % 2 == 0, .userData = 3});
+      ASSERT_TRUE(w.setTransform(post, {float(i % 6) * 1.7f - 4.5f, 0, float(i / 6) * 2.1f - 4.5f}, kIdentity));
+    }
     for (int i = 0; i < kCrewSize + kMatesSize; ++i) {
       const bool mate = i >= kCrewSize;
       const int layer = mate ? kMates : kCrew;
@@ -150,6 +158,8 @@ TEST(PhysicsMoversTest, ACrowdReportsWhatPlainCollidersReport) {
   EXPECT_GT(entries, 100);
   EXPECT_GT(exits, 50);
 }
+
+INSTANTIATE_TEST_SUITE_P(FewAndMany, CrowdAmongLevelColliders, ::testing::Values(0, 24));
 
 TEST(PhysicsMoversTest, RaysAndPointsFindTheNearestEnabledMover) {
   LogCapture log;
