@@ -87,7 +87,6 @@ void PhysicsWorld::Impl::findMoverPairs() {
   // a walk down the tree (which also reports leaves grown for motion).
   const bool scan = level.size() <= kScanLevelUpTo;
   for (const Mover& mover : movers) {
-    if (level.size() == 0) break;
     pairs.mover = &mover;
     pairs.moverIsTrigger = isTriggerObject(*mover.object);
     if (!scan) {
