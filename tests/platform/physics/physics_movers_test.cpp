@@ -71,8 +71,12 @@ TEST(PhysicsMoversTest, AMoverEntersStaysAndLeavesAVolumeLikeAnyCollider) {
       ASSERT_EQ(int(entered.size()), step.entered);
       ASSERT_EQ(int(exited.size()), step.exited);
       const ContactEvent& e = step.entered ? entered[0] : step.exited ? exited[0] : ContactEvent{};
-      if (step.entered) EXPECT_EQ(e, (ContactEvent{s.volume, s.walker, 7, 8}));
-      if (step.exited) EXPECT_EQ(e, (ContactEvent{volumeBefore, walkerBefore, 7, 8}));
+      if (step.entered) {
+        EXPECT_EQ(e, (ContactEvent{s.volume, s.walker, 7, 8}));
+      }
+      if (step.exited) {
+        EXPECT_EQ(e, (ContactEvent{volumeBefore, walkerBefore, 7, 8}));
+      }
     }
   }
 }
