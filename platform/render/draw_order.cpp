@@ -5,8 +5,12 @@
 
 namespace fc {
 
-void planShapeDraws(const std::vector<ShapeInstance>& shapes, const glm::mat4& view,
-                    DrawPlan& plan) {
+namespace {
+
+// `count` shapes, the i-th of them shapes[indexAt(i)].
+template <class IndexAt>
+void planDraws(const std::vector<ShapeInstance>& shapes, uint32_t count, IndexAt indexAt,
+               const glm::mat4& view, DrawPlan& plan) {
   plan.order.clear();
   plan.runs.clear();
   plan.opaqueCount = 0;
@@ -17,7 +21,8 @@ void planShapeDraws(const std::vector<ShapeInstance>& shapes, const glm::mat4& v
   std::array<uint32_t, kShapeKindCount> perKind{};
   std::array<uint32_t, kShapeKindCount> castersPerKind{};
   uint32_t transparentCount = 0;
-  for (const ShapeInstance& s : shapes) {
+  for (uint32_t n = 0; n < count; ++n) {
+    const ShapeInstance& s = shapes[indexAt(n)];
     if (s.color.a >= kOpaqueAlpha) {
       ++perKind[static_cast<size_t>(s.kind)];
       castersPerKind[static_cast<size_t>(s.kind)] += isCaster(s) ? 1 : 0;
@@ -49,7 +54,8 @@ void planShapeDraws(const std::vector<ShapeInstance>& shapes, const glm::mat4& v
   std::vector<Far> transparent;
   transparent.reserve(transparentCount);
   const glm::vec4 zRow(view[0][2], view[1][2], view[2][2], view[3][2]);
-  for (uint32_t i = 0; i < shapes.size(); ++i) {
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t i = indexAt(n);
     const ShapeInstance& s = shapes[i];
     if (s.color.a >= kOpaqueAlpha) {
       const auto k = static_cast<size_t>(s.kind);
@@ -70,6 +76,19 @@ void planShapeDraws(const std::vector<ShapeInstance>& shapes, const glm::mat4& v
     ++plan.runs.back().count;
     plan.order[at++] = f.index;
   }
+}
+
+}  // namespace
+
+void planShapeDraws(const std::vector<ShapeInstance>& shapes, const glm::mat4& view,
+                    DrawPlan& plan) {
+  planDraws(shapes, static_cast<uint32_t>(shapes.size()), [](uint32_t n) { return n; }, view, plan);
+}
+
+void planShapeDraws(const std::vector<ShapeInstance>& shapes, const std::vector<uint32_t>& which,
+                    const glm::mat4& view, DrawPlan& plan) {
+  planDraws(shapes, static_cast<uint32_t>(which.size()), [&](uint32_t n) { return which[n]; },
+            view, plan);
 }
 
 }  // namespace fc

@@ -37,5 +37,9 @@ inline constexpr float kCasterEmissive = 0.5f;
 /// Fills `plan` (reusing its storage) for `shapes` seen through `view`.
 void planShapeDraws(const std::vector<ShapeInstance>& shapes, const glm::mat4& view,
                     DrawPlan& plan);
+/// The same for the shapes at `which` alone (indices into `shapes`, each at most once); the
+/// plan's order still holds indices into `shapes`.
+void planShapeDraws(const std::vector<ShapeInstance>& shapes, const std::vector<uint32_t>& which,
+                    const glm::mat4& view, DrawPlan& plan);
 
 }  // namespace fc

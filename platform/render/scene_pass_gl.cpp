@@ -356,14 +356,29 @@ void ScenePass::renderShadowMap(const glm::mat4& lightViewProj, RenderStats& sta
 
 void ScenePass::render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, RenderStats& stats) {
   planShapeDraws(list.shapes, list.camera.view, plan_);
-  stats.shapes = static_cast<int>(plan_.order.size());
+  renderPlan(list, true, fbo, viewport, stats);
+}
+
+void ScenePass::render(const DrawList& list, const std::vector<uint32_t>& which,
+                       bool drawShadowMap, GLuint fbo, glm::ivec4 viewport, RenderStats& stats) {
+  planShapeDraws(list.shapes, which, list.camera.view, plan_);
+  renderPlan(list, drawShadowMap, fbo, viewport, stats);
+}
+
+void ScenePass::renderPlan(const DrawList& list, bool drawShadowMap, GLuint fbo,
+                           glm::ivec4 viewport, RenderStats& stats) {
+  stats.shapes += static_cast<int>(plan_.order.size());
+  // A map drawn for no shapes is an empty one, so a still scene of nothing leaves none behind.
+  if (drawShadowMap) shadowOn_ = false;
   if (plan_.order.empty()) return;
   uploadInstances(list);
-
-  glm::mat4 lightViewProj(1.0f);
-  float texelWorld = 0.0f;
-  const bool shadowOn = shadows_ && fitShadow(list, lightViewProj, texelWorld);
-  if (shadowOn) renderShadowMap(lightViewProj, stats);
+  if (drawShadowMap) {
+    shadowOn_ = shadows_ && fitShadow(list, lightViewProj_, texelWorld_);
+    if (shadowOn_) renderShadowMap(lightViewProj_, stats);
+  }
+  const bool shadowOn = shadowOn_;
+  const glm::mat4& lightViewProj = lightViewProj_;
+  const float texelWorld = shadowOn ? texelWorld_ : 0.0f;
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(viewport.x, viewport.y, viewport.z, viewport.w);

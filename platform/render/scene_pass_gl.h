@@ -18,8 +18,15 @@ namespace fc {
 class ScenePass {
  public:
   bool init(const RendererOptions& options, std::string* error);
-  /// Draws `list`'s shapes into `fbo` (already cleared) within `viewport`.
+  /// Draws `list`'s shapes into `fbo` (already cleared) within `viewport`, after fitting the
+  /// shadow map to them and drawing it.
   void render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, RenderStats& stats);
+  /// Draws the shapes at `which` (indices into list.shapes) alone into `fbo` within
+  /// `viewport`, over what it holds. With `drawShadowMap` the map is fitted to these shapes
+  /// and drawn first; without, they are shaded with the map the last such call drew (the
+  /// still scene's), so they cast no shadow themselves.
+  void render(const DrawList& list, const std::vector<uint32_t>& which, bool drawShadowMap,
+              GLuint fbo, glm::ivec4 viewport, RenderStats& stats);
   void shutdown();
 
  private:
@@ -30,6 +37,8 @@ class ScenePass {
     GLsizei indexCount = 0;
   };
 
+  void renderPlan(const DrawList& list, bool drawShadowMap, GLuint fbo, glm::ivec4 viewport,
+                  RenderStats& stats);
   void uploadInstances(const DrawList& list);
   void pointInstances(ShapeKind kind, uint32_t firstInstance);
   void drawRun(const DrawRun& run, uint32_t count, RenderStats& stats);
@@ -45,6 +54,10 @@ class ScenePass {
   GLuint shadowTexture_ = 0;
   int shadowSize_ = 0;
   bool shadows_ = false;
+  // The shadow map as last drawn: whether it holds anything, its light matrix and texel size.
+  bool shadowOn_ = false;
+  glm::mat4 lightViewProj_{1.0f};
+  float texelWorld_ = 0.0f;
   DrawPlan plan_;
   std::vector<float> staging_;
 
