@@ -261,7 +261,9 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
     copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, {0, 0, size.x, size.y});
     stats.shapes += static_cast<int>(split.kept.size());
   }
-  scene.render(list, split.moving, false, sceneFbo, viewport, stats);
+  // Moving shapes are drawn every frame, where a software rasteriser pays for each vertex on
+  // the CPU: the small round ones (limbs, heads, flames) take the coarse meshes.
+  scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   ui.render(list.ui, viewport, texts, stats);
   stats.fromKeptImage = true;
@@ -274,7 +276,7 @@ void Renderer::Impl::rebuildKeptImage(const DrawList& list, glm::ivec4 viewport)
   // The still scene is drawn in sceneFbo, smoothed (or copied) into the kept image with its
   // depth, and the kept colour copied back so that sceneFbo holds what a reused frame would.
   clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.render(list, split.kept, true, sceneFbo, viewport, stats);
+  scene.render(list, split.kept, true, false, sceneFbo, viewport, stats);
   clearTarget(keptFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
   if (smoothEdges) {
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);

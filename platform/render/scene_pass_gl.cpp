@@ -143,8 +143,9 @@ bool ScenePass::init(const RendererOptions& options, std::string* error) {
   depth_ = {gl::uniform(depthProgram_, "uViewProj"), gl::uniform(depthProgram_, "uCapsule")};
 
   glGenBuffers(1, &instanceBuffer_);
-  for (int k = 0; k < kShapeKindCount; ++k) {
-    const ShapeMesh mesh = buildUnitMesh(static_cast<ShapeKind>(k));
+  for (size_t k = 0; k < meshes_.size(); ++k) {
+    const auto detail = k < kShapeKindCount ? MeshDetail::Full : MeshDetail::Coarse;
+    const ShapeMesh mesh = buildUnitMesh(static_cast<ShapeKind>(k % kShapeKindCount), detail);
     KindMesh& m = meshes_[k];
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -171,7 +172,7 @@ bool ScenePass::init(const RendererOptions& options, std::string* error) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
-    pointInstances(static_cast<ShapeKind>(k), 0);
+    pointInstances(m, 0);
   }
   glBindVertexArray(0);
 
@@ -208,10 +209,14 @@ bool ScenePass::init(const RendererOptions& options, std::string* error) {
   return true;
 }
 
-void ScenePass::pointInstances(ShapeKind kind, uint32_t firstInstance) {
+const ScenePass::KindMesh& ScenePass::mesh(ShapeKind kind, MeshDetail detail) const {
+  return meshes_[static_cast<size_t>(kind) + (detail == MeshDetail::Coarse ? kShapeKindCount : 0)];
+}
+
+void ScenePass::pointInstances(const KindMesh& mesh, uint32_t firstInstance) {
   // GL 3.3 / GLES 3.0 have no base-instance draws, so each run re-points the instance
   // attributes at its slice of the one per-frame buffer instead.
-  glBindVertexArray(meshes_[static_cast<size_t>(kind)].vao);
+  glBindVertexArray(mesh.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const size_t base = static_cast<size_t>(firstInstance) * kInstanceStride;
   for (GLuint c = 0; c < 4; ++c) {
@@ -260,8 +265,8 @@ void ScenePass::uploadInstances(const DrawList& list) {
 
 void ScenePass::drawRun(const DrawRun& run, uint32_t count, RenderStats& stats) {
   if (count == 0) return;
-  const KindMesh& m = meshes_[static_cast<size_t>(run.kind)];
-  pointInstances(run.kind, run.first);
+  const KindMesh& m = mesh(run.kind, run.detail);
+  pointInstances(m, run.first);
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(count));
   ++stats.drawCalls;
@@ -360,9 +365,28 @@ void ScenePass::render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, Re
 }
 
 void ScenePass::render(const DrawList& list, const std::vector<uint32_t>& which,
-                       bool drawShadowMap, GLuint fbo, glm::ivec4 viewport, RenderStats& stats) {
-  planShapeDraws(list.shapes, which, list.camera.view, plan_);
+                       bool drawShadowMap, bool coarseWhenSmall, GLuint fbo, glm::ivec4 viewport,
+                       RenderStats& stats) {
+  if (coarseWhenSmall) markSmallShapes(list, which, viewport);
+  planShapeDraws(list.shapes, which, list.camera.view, plan_, coarseWhenSmall ? &coarse_ : nullptr);
   renderPlan(list, drawShadowMap, fbo, viewport, stats);
+}
+
+void ScenePass::markSmallShapes(const DrawList& list, const std::vector<uint32_t>& which,
+                                glm::ivec4 viewport) {
+  coarse_.assign(list.shapes.size(), false);
+  const glm::mat4 viewProj = list.camera.projection * list.camera.view;
+  // Pixels per world unit at clip w = 1, across the viewport's height.
+  const float pixelsPerUnit = std::abs(list.camera.projection[1][1]) * 0.5f * static_cast<float>(viewport.w);
+  for (uint32_t i : which) {
+    const ShapeInstance& s = list.shapes[i];
+    if (s.kind == ShapeKind::Box || s.kind == ShapeKind::Plane) continue;
+    const float w = (viewProj * s.model[3]).w;
+    if (w <= 1e-6f) continue;
+    const float extent = std::max({glm::length(glm::vec3(s.model[0])), glm::length(glm::vec3(s.model[1])),
+                                   glm::length(glm::vec3(s.model[2]))});
+    coarse_[i] = extent * pixelsPerUnit / w < kCoarseBelowPixels;
+  }
 }
 
 void ScenePass::renderPlan(const DrawList& list, bool drawShadowMap, GLuint fbo,

@@ -12,6 +12,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/draw_order.h"
 #include "platform/render/renderer.h"
+#include "platform/render/shape_mesh.h"
 
 namespace fc {
 
@@ -24,9 +25,14 @@ class ScenePass {
   /// Draws the shapes at `which` (indices into list.shapes) alone into `fbo` within
   /// `viewport`, over what it holds. With `drawShadowMap` the map is fitted to these shapes
   /// and drawn first; without, they are shaded with the map the last such call drew (the
-  /// still scene's), so they cast no shadow themselves.
+  /// still scene's), so they cast no shadow themselves. With `coarseWhenSmall`, round shapes
+  /// under kCoarseBelowPixels across are drawn from the coarse meshes.
   void render(const DrawList& list, const std::vector<uint32_t>& which, bool drawShadowMap,
-              GLuint fbo, glm::ivec4 viewport, RenderStats& stats);
+              bool coarseWhenSmall, GLuint fbo, glm::ivec4 viewport, RenderStats& stats);
+
+  /// Round shapes smaller than this on screen (pixels, their largest extent) may use the
+  /// coarse meshes: half the segments move their outline by about a pixel at most.
+  static constexpr float kCoarseBelowPixels = 40.0f;
   void shutdown();
 
  private:
@@ -40,12 +46,17 @@ class ScenePass {
   void renderPlan(const DrawList& list, bool drawShadowMap, GLuint fbo, glm::ivec4 viewport,
                   RenderStats& stats);
   void uploadInstances(const DrawList& list);
-  void pointInstances(ShapeKind kind, uint32_t firstInstance);
+  void pointInstances(const KindMesh& mesh, uint32_t firstInstance);
   void drawRun(const DrawRun& run, uint32_t count, RenderStats& stats);
   bool fitShadow(const DrawList& list, glm::mat4& lightViewProj, float& texelWorld) const;
   void renderShadowMap(const glm::mat4& lightViewProj, RenderStats& stats);
 
-  std::array<KindMesh, kShapeKindCount> meshes_{};
+  const KindMesh& mesh(ShapeKind kind, MeshDetail detail) const;
+  void markSmallShapes(const DrawList& list, const std::vector<uint32_t>& which,
+                       glm::ivec4 viewport);
+
+  std::array<KindMesh, kShapeKindCount * kMeshDetailCount> meshes_{};  // by detail, then kind
+  std::vector<bool> coarse_;  // per shape of the list: drawn from the coarse mesh
   GLuint instanceBuffer_ = 0;
   size_t instanceCapacity_ = 0;
   GLuint litProgram_ = 0;

@@ -38,7 +38,7 @@ bool sameShape(const ShapeInstance& a, const ShapeInstance& b) {
   return std::memcmp(wa, wb, sizeof wa) == 0;
 }
 
-bool keepable(const ShapeInstance& s) { return s.color.a >= kOpaqueAlpha; }
+bool opaque(const ShapeInstance& s) { return s.color.a >= kOpaqueAlpha; }
 
 }  // namespace
 
@@ -94,26 +94,26 @@ void StillShapes::split(const DrawList& list, glm::ivec2 size, glm::ivec4 viewpo
                         StillShapesSplit& out) {
   age(list);
   const View view{list.camera, size, viewport};
+  viewProj_ = list.camera.projection * list.camera.view;
   inKept_.assign(list.shapes.size(), false);
   bool rebuild = !valid_ || !(view == view_) || !keptAllPresent(list, inKept_);
   ++framesSinceRebuild_;
+  if (!rebuild && keptTransparent_ > 0) {
+    boxMoving(list);
+    for (uint32_t i = 0; i < list.shapes.size() && !rebuild; ++i)
+      rebuild = inKept_[i] && !opaque(list.shapes[i]) && !clearOfMoving(list, i);
+  }
   if (!rebuild && framesSinceRebuild_ >= kSettleFrames) {
+    if (keptTransparent_ == 0) boxMoving(list);
     for (const Current& c : current_) {
-      if (!inKept_[c.index] && c.age >= kSettleFrames && keepable(list.shapes[c.index])) {
+      if (!inKept_[c.index] && c.age >= kSettleFrames && keepable(list, c.index)) {
         rebuild = true;
         break;
       }
     }
   }
+  if (rebuild) keepSettled(list);
   if (rebuild) {
-    kept_.clear();
-    inKept_.assign(list.shapes.size(), false);
-    for (const Current& c : current_) {  // in hash order, so kept_ stays sorted
-      const ShapeInstance& s = list.shapes[c.index];
-      if (c.age < kSettleFrames || !keepable(s)) continue;
-      kept_.push_back({c.hash, s});
-      inKept_[c.index] = true;
-    }
     view_ = view;
     valid_ = true;
     framesSinceRebuild_ = 0;
@@ -123,6 +123,73 @@ void StillShapes::split(const DrawList& list, glm::ivec2 size, glm::ivec4 viewpo
   out.kept.clear();
   out.moving.clear();
   for (uint32_t i = 0; i < list.shapes.size(); ++i) (inKept_[i] ? out.kept : out.moving).push_back(i);
+}
+
+void StillShapes::keepSettled(const DrawList& list) {
+  // Every settled shape, then the transparent ones that some moving shape may lie behind
+  // are let go again, until none is left (one let go may lie behind another).
+  inKept_.assign(list.shapes.size(), false);
+  bool anyTransparent = false;
+  for (const Current& c : current_) {
+    const ShapeInstance& s = list.shapes[c.index];
+    if (c.age < kSettleFrames || s.color.a <= 0.0f) continue;
+    inKept_[c.index] = true;
+    anyTransparent = anyTransparent || !opaque(s);
+  }
+  for (bool changed = anyTransparent; changed;) {
+    changed = false;
+    boxMoving(list);
+    for (uint32_t i = 0; i < list.shapes.size(); ++i) {
+      if (inKept_[i] && !opaque(list.shapes[i]) && !clearOfMoving(list, i)) {
+        inKept_[i] = false;
+        changed = true;
+      }
+    }
+  }
+  kept_.clear();
+  keptTransparent_ = 0;
+  for (const Current& c : current_) {  // in hash order, so kept_ stays sorted
+    if (!inKept_[c.index]) continue;
+    kept_.push_back({c.hash, list.shapes[c.index]});
+    keptTransparent_ += opaque(list.shapes[c.index]) ? 0 : 1;
+  }
+}
+
+void StillShapes::boxMoving(const DrawList& list) {
+  movingBoxes_.clear();
+  for (uint32_t i = 0; i < list.shapes.size(); ++i)
+    if (!inKept_[i]) movingBoxes_.push_back({i, screenBox(list.shapes[i].model)});
+}
+
+StillShapes::ScreenBox StillShapes::screenBox(const glm::mat4& model) const {
+  const glm::mat4 m = viewProj_ * model;
+  ScreenBox box{glm::vec3(1e30f), glm::vec3(-1e30f)};
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec4 clip = m * glm::vec4((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                         (corner & 4) ? 0.5f : -0.5f, 1.0f);
+    if (clip.w <= 1e-6f) return {glm::vec3(-1e30f), glm::vec3(1e30f)};  // behind the eye: anywhere
+    box.lo = glm::min(box.lo, glm::vec3(clip) / clip.w);
+    box.hi = glm::max(box.hi, glm::vec3(clip) / clip.w);
+  }
+  return box;
+}
+
+bool StillShapes::clearOfMoving(const DrawList& list, uint32_t transparent) const {
+  // A moving shape drawn over the kept image covers the transparent one wherever it lies in
+  // front of it, as it should, but also where it lies behind: so none may overlap it on
+  // screen and reach further away than its nearest point.
+  const ScreenBox t = screenBox(list.shapes[transparent].model);
+  for (const auto& [index, m] : movingBoxes_) {
+    if (index == transparent) continue;
+    if (m.lo.x < t.hi.x && t.lo.x < m.hi.x && m.lo.y < t.hi.y && t.lo.y < m.hi.y && m.hi.z > t.lo.z)
+      return false;
+  }
+  return true;
+}
+
+bool StillShapes::keepable(const DrawList& list, uint32_t index) const {
+  const ShapeInstance& s = list.shapes[index];
+  return opaque(s) || (s.color.a > 0.0f && clearOfMoving(list, index));
 }
 
 void StillShapes::forget() { valid_ = false; }

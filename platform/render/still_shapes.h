@@ -12,9 +12,11 @@
 // the camera, light, drawable size and viewport are unchanged. A kept shape that moved, changed
 // colour or went away (a floor hidden, a thing picked up) or a new camera makes the frame a
 // rebuild. Shapes that have settled since the last rebuild are taken in by a rebuild too, at
-// most once every `kSettleFrames` frames. Only opaque shapes are kept: a transparent one blends
-// with whatever is behind it, and that may move.
+// most once every `kSettleFrames` frames. A transparent shape blends with whatever is behind
+// it, so it is kept only while no moving shape overlaps it on screen from behind (a cloud in
+// the sky); one that does makes the frame a rebuild that lets it go.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -67,8 +69,17 @@ class StillShapes {
     ShapeInstance shape;
   };
 
+  struct ScreenBox {  // normalised device coordinates, z growing away from the eye
+    glm::vec3 lo, hi;
+  };
+
   void age(const DrawList& list);
   bool keptAllPresent(const DrawList& list, std::vector<bool>& inKept) const;
+  void keepSettled(const DrawList& list);
+  void boxMoving(const DrawList& list);
+  ScreenBox screenBox(const glm::mat4& model) const;
+  bool clearOfMoving(const DrawList& list, uint32_t transparent) const;
+  bool keepable(const DrawList& list, uint32_t index) const;
 
   bool valid_ = false;
   View view_;
@@ -76,6 +87,9 @@ class StillShapes {
   std::vector<Current> current_;  // sorted by hash
   std::vector<Kept> kept_;        // sorted by hash
   std::vector<bool> inKept_;      // per list index, this frame
+  uint32_t keptTransparent_ = 0;
+  glm::mat4 viewProj_{1.0f};
+  std::vector<std::pair<uint32_t, ScreenBox>> movingBoxes_;  // shapes not kept, this frame
   uint32_t framesSinceRebuild_ = 0;  // counting the current one
   int64_t rebuilds_ = 0;
 };

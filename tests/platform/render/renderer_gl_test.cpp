@@ -73,8 +73,8 @@ ShapeInstance shape(ShapeKind kind, glm::vec3 at, glm::vec3 size, glm::vec4 colo
   return {kind, glm::scale(glm::translate(glm::mat4(1.0f), at), size), color, glow};
 }
 
-// A two-floor building on the ground with props, a flame that flickers, a cloud, a walker
-// crossing the ground floor, and a HUD with a counter that counts each frame.
+// A two-floor building on the ground with props, a flame that flickers, a cloud, a pane of
+// glass, a walker crossing the ground floor, and a HUD with a counter that counts each frame.
 class KeptImageTest : public ::testing::Test {
  public:  // the table of changes below reaches in
   void SetUp() override {
@@ -91,6 +91,7 @@ class KeptImageTest : public ::testing::Test {
     s.push_back(shape(ShapeKind::Box, {2, 3.6f, 1}, {1, 0.9f, 0.8f}, {0.3f, 0.3f, 0.8f, 1}));
     s.push_back(shape(ShapeKind::Cylinder, {-2, 0.5f, 1}, {0.8f, 1, 0.8f}, {0.6f, 0.3f, 0.2f, 1}));
     s.push_back(shape(ShapeKind::Sphere, {-3, 9, 12}, {4, 1.3f, 2}, {1, 1, 1, 0.9f}, 0.7f));
+    s.push_back(shape(ShapeKind::Box, {4, 1.5f, -3}, {2.5f, 3, 0.2f}, {0.2f, 0.6f, 1, 0.6f}));  // glass
     flameAt = s.size();
     s.push_back(shape(ShapeKind::Cone, {1, 0.6f, 1}, {0.6f, 1.2f, 0.6f}, {1, 0.55f, 0.1f, 1}, 1));
     walkerAt = s.size();
@@ -191,8 +192,8 @@ TEST_F(KeptImageTest, SteadyFramesReuseTheKeptImageAndShowTheFullPicture) {
   playFrames(StillShapes::kSettleFrames + 2);  // the still shapes settle and are kept
   EXPECT_EQ(playFrames(60), 0);                // a second of play draws none of them again
   EXPECT_TRUE(keptStats.fromKeptImage);
-  EXPECT_EQ(keptStats.keptShapes, 5);  // all but the walker, the flame and the cloud
-  EXPECT_EQ(keptStats.shapes, 8);
+  EXPECT_EQ(keptStats.keptShapes, 7);  // all but the walker and the flame
+  EXPECT_EQ(keptStats.shapes, 9);
   EXPECT_LT(differing(keptFrame, fullFrame), kSamePicture);
 }
 
@@ -216,6 +217,13 @@ TEST_F(KeptImageTest, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNoGho
       {"camera moved",
        [](KeptImageTest& t) { t.cam().view = glm::translate(t.cam().view, glm::vec3(1.5f, -1, 0)); }, 540, 1170},
       {"window resized", [](KeptImageTest& t) { t.setAspect(1080, 1920); }, 1080, 1920},
+      // Kept, the glass would be drawn before the walker and the walker over it, unblended.
+      {"walker behind the glass",
+       [](KeptImageTest& t) {
+         t.list.shapes[t.walkerAt].model =
+             glm::scale(glm::translate(glm::mat4(1.0f), {4, 1.5f, -1}), {2, 2.8f, 2});
+       },
+       540, 1170},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

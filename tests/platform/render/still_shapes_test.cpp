@@ -124,11 +124,26 @@ TEST_F(StillShapesTest, ANewViewRebuildsEveryFrameItChanges) {
   }
 }
 
-TEST_F(StillShapesTest, TransparentShapesAreNeverKept) {
-  list.shapes.push_back(boxAt({1, 1, 1}, 0.5f));
-  settle();
-  EXPECT_TRUE(contains(split.moving, 4));
-  EXPECT_EQ(split.kept.size(), 3u);
+TEST_F(StillShapesTest, TransparentShapesAreKeptWhileNothingMovingLiesBehindThem) {
+  // The camera looks along +z: a cloud far behind everything, and a pane in front of the
+  // walker's path, which it reaches after a few frames.
+  list.camera.view = glm::lookAt(glm::vec3(0, 0, -20), glm::vec3(0), glm::vec3(0, 1, 0));
+  list.camera.projection = glm::ortho(-10.0f, 10.0f, -10.0f, 10.0f, 0.5f, 100.0f);
+  list.shapes.push_back(boxAt({0, 0, 50}, 0.5f));    // 4: cloud
+  list.shapes.push_back(boxAt({2.5f, 0, -3}, 0.5f));  // 5: pane, its left edge at x = 2
+  settle();  // the walker has stepped 0.61 to the right
+  EXPECT_TRUE(contains(split.kept, 4));
+  EXPECT_TRUE(contains(split.kept, 5));
+  // The walker reaches the pane from behind: the frame it overlaps is a rebuild without it.
+  int64_t rebuilds = 0;
+  while (list.shapes[0].model[3].x < 1.6f) rebuilds += run(1);  // its right edge passes 2
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_TRUE(contains(split.moving, 5));
+  EXPECT_TRUE(contains(split.kept, 4));  // the cloud behind it stays
+  // A shape passing in front of a kept pane covers it as it should: no rebuild.
+  list.shapes[5].model[3].z = 10.0f;  // the pane now behind the walker's path, settles again
+  run(2 * kSettle);
+  EXPECT_TRUE(contains(split.kept, 5));
 }
 
 TEST_F(StillShapesTest, CopiesOfOneShapeAreCountedOneByOne) {
