@@ -33,8 +33,9 @@ struct Renderer::Impl {
   // rectangle rules that multisample blits to the window's buffer would impose on GLES.
   //
   // With a kept image, `keptFbo` holds the still scene (edges smoothed, bars filled) and its
-  // depth; each frame copies both into `sceneFbo` (single sample), draws the moving shapes and
-  // the UI there and presents it, so no frame clears, smooths or composes the whole picture.
+  // depth; each frame copies both into `sceneFbo` (single sample), draws the moving shapes
+  // there, lays the UI's kept layer over them and presents it, so no frame clears, smooths,
+  // composes or shades the whole picture.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
   GLuint composeFbo = 0, composeColor = 0;
@@ -261,11 +262,12 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
     copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, {0, 0, size.x, size.y});
     stats.shapes += static_cast<int>(split.kept.size());
   }
-  // Moving shapes are drawn every frame, where a software rasteriser pays for each vertex on
-  // the CPU: the small round ones (limbs, heads, flames) take the coarse meshes.
+  // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
+  // texel on the CPU: the small round ones (limbs, heads, flames) take the coarse meshes, and
+  // shadows on them one lookup.
   scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  ui.render(list.ui, viewport, texts, stats);
+  ui.renderThroughLayer(list.ui, viewport, texts, stats);
   stats.fromKeptImage = true;
   stats.keptImageRebuilt = split.rebuild;
   stats.keptShapes = static_cast<int>(split.kept.size());

@@ -83,10 +83,13 @@ uniform vec3 uToCamera;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform float uShadowTexel;
+uniform float uShadowSingleTap;
 
 layout(location = 0) out vec4 oColor;
 
 float shadowAt(vec3 s) {
+  // One hardware 2x2 comparison, for shapes drawn anew every frame on a CPU rasteriser.
+  if (uShadowSingleTap > 0.5) return textureLod(uShadowMap, s, 0.0);
   // 3x3 hardware 2x2 comparisons one texel apart: a 4x4 tent that hides texel steps.
   float t = uShadowTexel;
   float sum = 0.0;
@@ -139,7 +142,7 @@ bool ScenePass::init(const RendererOptions& options, std::string* error) {
           gl::uniform(litProgram_, "uToLight"),    gl::uniform(litProgram_, "uLightColor"),
           gl::uniform(litProgram_, "uAmbient"),    gl::uniform(litProgram_, "uToCamera"),
           gl::uniform(litProgram_, "uShadowMap"),  gl::uniform(litProgram_, "uShadowOn"),
-          gl::uniform(litProgram_, "uShadowTexel")};
+          gl::uniform(litProgram_, "uShadowTexel"),  gl::uniform(litProgram_, "uShadowSingleTap")};
   depth_ = {gl::uniform(depthProgram_, "uViewProj"), gl::uniform(depthProgram_, "uCapsule")};
 
   glGenBuffers(1, &instanceBuffer_);
@@ -361,15 +364,15 @@ void ScenePass::renderShadowMap(const glm::mat4& lightViewProj, RenderStats& sta
 
 void ScenePass::render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, RenderStats& stats) {
   planShapeDraws(list.shapes, list.camera.view, plan_);
-  renderPlan(list, true, fbo, viewport, stats);
+  renderPlan(list, true, false, fbo, viewport, stats);
 }
 
 void ScenePass::render(const DrawList& list, const std::vector<uint32_t>& which,
-                       bool drawShadowMap, bool coarseWhenSmall, GLuint fbo, glm::ivec4 viewport,
+                       bool drawShadowMap, bool frugal, GLuint fbo, glm::ivec4 viewport,
                        RenderStats& stats) {
-  if (coarseWhenSmall) markSmallShapes(list, which, viewport);
-  planShapeDraws(list.shapes, which, list.camera.view, plan_, coarseWhenSmall ? &coarse_ : nullptr);
-  renderPlan(list, drawShadowMap, fbo, viewport, stats);
+  if (frugal) markSmallShapes(list, which, viewport);
+  planShapeDraws(list.shapes, which, list.camera.view, plan_, frugal ? &coarse_ : nullptr);
+  renderPlan(list, drawShadowMap, frugal, fbo, viewport, stats);
 }
 
 void ScenePass::markSmallShapes(const DrawList& list, const std::vector<uint32_t>& which,
@@ -389,7 +392,7 @@ void ScenePass::markSmallShapes(const DrawList& list, const std::vector<uint32_t
   }
 }
 
-void ScenePass::renderPlan(const DrawList& list, bool drawShadowMap, GLuint fbo,
+void ScenePass::renderPlan(const DrawList& list, bool drawShadowMap, bool frugal, GLuint fbo,
                            glm::ivec4 viewport, RenderStats& stats) {
   stats.shapes += static_cast<int>(plan_.order.size());
   // A map drawn for no shapes is an empty one, so a still scene of nothing leaves none behind.
@@ -433,6 +436,7 @@ void ScenePass::renderPlan(const DrawList& list, bool drawShadowMap, GLuint fbo,
   glUniform3fv(lit_.toCamera, 1, glm::value_ptr(toCamera));
   glUniform1f(lit_.shadowOn, shadowOn ? 1.0f : 0.0f);
   glUniform1f(lit_.shadowTexel, shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f);
+  glUniform1f(lit_.shadowSingleTap, frugal ? 1.0f : 0.0f);
   glUniform1i(lit_.shadowMap, 2);
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);

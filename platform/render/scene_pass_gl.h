@@ -25,10 +25,11 @@ class ScenePass {
   /// Draws the shapes at `which` (indices into list.shapes) alone into `fbo` within
   /// `viewport`, over what it holds. With `drawShadowMap` the map is fitted to these shapes
   /// and drawn first; without, they are shaded with the map the last such call drew (the
-  /// still scene's), so they cast no shadow themselves. With `coarseWhenSmall`, round shapes
-  /// under kCoarseBelowPixels across are drawn from the coarse meshes.
+  /// still scene's), so they cast no shadow themselves. `frugal` draws them as a software
+  /// rasteriser affords every frame: round shapes under kCoarseBelowPixels across from the
+  /// coarse meshes, shadows from one filtered lookup instead of nine.
   void render(const DrawList& list, const std::vector<uint32_t>& which, bool drawShadowMap,
-              bool coarseWhenSmall, GLuint fbo, glm::ivec4 viewport, RenderStats& stats);
+              bool frugal, GLuint fbo, glm::ivec4 viewport, RenderStats& stats);
 
   /// Round shapes smaller than this on screen (pixels, their largest extent) may use the
   /// coarse meshes: half the segments move their outline by about a pixel at most.
@@ -43,7 +44,7 @@ class ScenePass {
     GLsizei indexCount = 0;
   };
 
-  void renderPlan(const DrawList& list, bool drawShadowMap, GLuint fbo, glm::ivec4 viewport,
+  void renderPlan(const DrawList& list, bool drawShadowMap, bool frugal, GLuint fbo, glm::ivec4 viewport,
                   RenderStats& stats);
   void uploadInstances(const DrawList& list);
   void pointInstances(const KindMesh& mesh, uint32_t firstInstance);
@@ -74,7 +75,7 @@ class ScenePass {
 
   struct LitUniforms {
     GLint viewProj, shadowMatrix, capsule, normalOffset, toLight, lightColor, ambient, toCamera,
-        shadowMap, shadowOn, shadowTexel;
+        shadowMap, shadowOn, shadowTexel, shadowSingleTap;
   } lit_{};
   struct DepthUniforms {
     GLint viewProj, capsule;

@@ -82,7 +82,7 @@ ShapeMesh plane() {
 // Segment counts: round enough for a tree crown filling a fifth of a phone screen, light
 // enough that software rasterisers keep up with a few hundred shapes.
 constexpr int kRoundSegments = 20;
-constexpr int kCoarseRoundSegments = 10;
+constexpr int kCoarseRoundSegments = 12;  // still a multiple of 4: the extents stay exact
 
 int roundSegments(MeshDetail detail) {
   return detail == MeshDetail::Coarse ? kCoarseRoundSegments : kRoundSegments;

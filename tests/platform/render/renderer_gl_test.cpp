@@ -1,9 +1,11 @@
 // The renderer drawing real frames in a GL context: a frame that starts from the kept image of
-// the still shapes shows what the same frame drawn in full shows, in steady play, after a still
-// thing changes, after the camera moves and after a resize, and steady frames reuse the image.
+// the still shapes (and lays the UI's kept layer over it) shows what the same frame drawn in
+// full shows, in steady play, after a still thing or the UI changes, after the camera moves and
+// after a resize, and steady frames reuse the image.
 //
 // Needs a display; without one each test runs itself again under xvfb-run (skipped when that
-// is missing), on Mesa's software rasteriser as CI draws.
+// is missing), on Mesa's software rasteriser as CI draws. Named Desktop* so that the sanitizer
+// run gives them the GL driver preload its other desktop tests get.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,7 +77,7 @@ ShapeInstance shape(ShapeKind kind, glm::vec3 at, glm::vec3 size, glm::vec4 colo
 
 // A two-floor building on the ground with props, a flame that flickers, a cloud, a pane of
 // glass, a walker crossing the ground floor, and a HUD with a counter that counts each frame.
-class KeptImageTest : public ::testing::Test {
+class DesktopKeptImage : public ::testing::Test {
  public:  // the table of changes below reaches in
   void SetUp() override {
     list = {};
@@ -186,7 +188,7 @@ class KeptImageTest : public ::testing::Test {
 
 constexpr double kSamePicture = 0.004;  // at most 0.4 % of the pixels differ clearly
 
-TEST_F(KeptImageTest, SteadyFramesReuseTheKeptImageAndShowTheFullPicture) {
+TEST_F(DesktopKeptImage, SteadyFramesReuseTheKeptImageAndShowTheFullPicture) {
   DRAW_IN_GL();
   ASSERT_TRUE(gl().ok);
   playFrames(StillShapes::kSettleFrames + 2);  // the still shapes settle and are kept
@@ -197,33 +199,40 @@ TEST_F(KeptImageTest, SteadyFramesReuseTheKeptImageAndShowTheFullPicture) {
   EXPECT_LT(differing(keptFrame, fullFrame), kSamePicture);
 }
 
-TEST_F(KeptImageTest, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNoGhost) {
+TEST_F(DesktopKeptImage, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNoGhost) {
   DRAW_IN_GL();
   ASSERT_TRUE(gl().ok);
   struct Case {
     const char* what;
-    void (*change)(KeptImageTest&);
+    void (*change)(DesktopKeptImage&);
     int width, height;
+    bool rebuilds = true;  // the change is one of the kept scene's (not only the UI's)
   };
   const Case cases[] = {
       {"upper floor hidden",
-       [](KeptImageTest& t) {
+       [](DesktopKeptImage& t) {
          t.list.shapes.erase(t.list.shapes.begin() + static_cast<long>(t.floorAt));
          --t.propAt, --t.flameAt, --t.walkerAt;
        },
        540, 1170},
       {"prop picked up",
-       [](KeptImageTest& t) { t.list.shapes[t.propAt].model[3] = glm::vec4(-3, 2, -1.5f, 1); }, 540, 1170},
+       [](DesktopKeptImage& t) { t.list.shapes[t.propAt].model[3] = glm::vec4(-3, 2, -1.5f, 1); }, 540, 1170},
       {"camera moved",
-       [](KeptImageTest& t) { t.cam().view = glm::translate(t.cam().view, glm::vec3(1.5f, -1, 0)); }, 540, 1170},
-      {"window resized", [](KeptImageTest& t) { t.setAspect(1080, 1920); }, 1080, 1920},
+       [](DesktopKeptImage& t) { t.cam().view = glm::translate(t.cam().view, glm::vec3(1.5f, -1, 0)); }, 540, 1170},
+      {"window resized", [](DesktopKeptImage& t) { t.setAspect(1080, 1920); }, 1080, 1920},
       // Kept, the glass would be drawn before the walker and the walker over it, unblended.
       {"walker behind the glass",
-       [](KeptImageTest& t) {
+       [](DesktopKeptImage& t) {
          t.list.shapes[t.walkerAt].model =
              glm::scale(glm::translate(glm::mat4(1.0f), {4, 1.5f, -1}), {2, 2.8f, 2});
        },
        540, 1170},
+      // The UI's kept layer: a panel that moves leaves nothing at its old place, one that
+      // goes leaves nothing at all.
+      {"panel moved",
+       [](DesktopKeptImage& t) { std::get<UiQuad>(t.list.ui.front()).center.y -= 400; }, 540, 1170,
+       false},
+      {"panel gone", [](DesktopKeptImage& t) { t.list.ui.erase(t.list.ui.begin()); }, 540, 1170, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,7 +242,7 @@ TEST_F(KeptImageTest, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNoGho
     c.change(*this);
     play();
     drawBoth(c.width, c.height);
-    EXPECT_TRUE(keptStats.keptImageRebuilt);
+    EXPECT_EQ(keptStats.keptImageRebuilt, c.rebuilds);
     EXPECT_LT(differing(keptFrame, fullFrame), kSamePicture);
     if (before.w == keptFrame.w) {
       EXPECT_GT(differing(before, keptFrame), 0.005);  // the change shows
