@@ -33,14 +33,14 @@ struct Renderer::Impl {
   // rectangle rules that multisample blits to the window's buffer would impose on GLES.
   //
   // With a kept image, `keptFbo` holds the still scene (edges smoothed, bars filled) and its
-  // depth; each frame copies both into `sceneFbo` (single sample), draws the moving shapes
-  // there, lays the UI's kept layer over them and presents it, so no frame clears, smooths,
-  // composes or shades the whole picture.
+  // depth. Each frame copies both into `sceneFbo` (single sample) where the moving shapes go
+  // and draws them there; the frame is the kept image copied into `composeFbo` with those
+  // areas copied over it and the UI's kept layer laid on top, so no frame clears, smooths or
+  // shades the whole picture.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
   GLuint composeFbo = 0, composeColor = 0;
   GLuint keptFbo = 0, keptColor = 0, keptDepth = 0;
-  GLuint frameFbo = 0;  // the finished frame: composeFbo, or sceneFbo with a kept image
   glm::ivec2 size{0, 0};
   glm::ivec2 failedSize{-1, -1};  // last size the driver refused; not retried every frame
   bool haveFrame = false;
@@ -166,23 +166,25 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 
-  // The second image: the composed frame, or the kept still scene with its depth.
-  GLuint& secondFbo = useKeptImage ? keptFbo : composeFbo;
-  GLuint& secondColor = useKeptImage ? keptColor : composeColor;
-  glGenRenderbuffers(1, &secondColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, secondColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glGenFramebuffers(1, &secondFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, secondFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, secondColor);
-  if (useKeptImage) {
-    glGenRenderbuffers(1, &keptDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, keptDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, keptDepth);
-  }
-  frameFbo = useKeptImage ? sceneFbo : composeFbo;
-  if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  // The composed frame (in the renderer's own image: composing in the window's buffer costs a
+  // software rasteriser a format conversion per draw); the kept still scene with its depth.
+  auto addImage = [&](GLuint& fbo, GLuint& color, GLuint* depth) {
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (depth) {
+      glGenRenderbuffers(1, depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
+    }
+    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  };
+  addImage(composeFbo, composeColor, nullptr);
+  if (useKeptImage) addImage(keptFbo, keptColor, &keptDepth);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     log::warn("renderer: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
@@ -206,7 +208,7 @@ void Renderer::Impl::freeTargets() {
   if (keptColor) glDeleteRenderbuffers(1, &keptColor);
   if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
   sceneFbo = sceneColor = sceneDepth = sceneTexture = composeFbo = composeColor = 0;
-  keptFbo = keptColor = keptDepth = frameFbo = 0;
+  keptFbo = keptColor = keptDepth = 0;
   size = {0, 0};
   haveFrame = false;
   still.forget();
@@ -251,22 +253,29 @@ void Renderer::Impl::drawInFull(const DrawList& list, glm::ivec4 viewport) {
 
 void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport) {
   if (viewport.z <= 0 || viewport.w <= 0) {
-    clearTarget(sceneFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
+    clearTarget(composeFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
     still.forget();
     return;
   }
+  auto area = [](const glm::ivec4& r) { return glm::ivec4(r.x, r.y, r.z - r.x, r.w - r.y); };
   still.split(list, size, viewport, split);
   if (split.rebuild) {
     rebuildKeptImage(list, viewport);
   } else {
-    copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, {0, 0, size.x, size.y});
+    // The scene image needs the still scene only under this frame's moving shapes.
+    for (const glm::ivec4& r : split.movingRects)
+      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, area(r));
     stats.shapes += static_cast<int>(split.kept.size());
   }
   // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
   // texel on the CPU: the small round ones (limbs, heads, flames) take the coarse meshes, and
   // shadows on them one lookup.
   scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  // The frame: the kept image, the moving shapes' areas from the scene image, then the UI.
+  copyTarget(keptFbo, composeFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
+  for (const glm::ivec4& r : split.movingRects)
+    copyTarget(sceneFbo, composeFbo, GL_COLOR_BUFFER_BIT, area(r));
+  glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
   ui.renderThroughLayer(list.ui, viewport, texts, stats);
   stats.fromKeptImage = true;
   stats.keptImageRebuilt = split.rebuild;
@@ -314,7 +323,7 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   r.texts.endFrame();
   r.stats.cachedTexts = r.texts.size();
 
-  if (!r.options.offscreen) r.copyTarget(r.frameFbo, 0, GL_COLOR_BUFFER_BIT, {0, 0, pixelWidth, pixelHeight});
+  if (!r.options.offscreen) r.copyTarget(r.composeFbo, 0, GL_COLOR_BUFFER_BIT, {0, 0, pixelWidth, pixelHeight});
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   r.haveFrame = true;
 
@@ -334,7 +343,7 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   w = r.size.x;
   h = r.size.y;
   rgba.resize(static_cast<size_t>(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.frameFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.composeFbo);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

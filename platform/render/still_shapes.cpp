@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/render/draw_order.h"
+#include "platform/render/pixel_rects.h"
 
 namespace fc {
 namespace {
@@ -123,6 +124,21 @@ void StillShapes::split(const DrawList& list, glm::ivec2 size, glm::ivec4 viewpo
   out.kept.clear();
   out.moving.clear();
   for (uint32_t i = 0; i < list.shapes.size(); ++i) (inKept_[i] ? out.kept : out.moving).push_back(i);
+  // Each shape lies inside the projection of its unit box: a pixel of margin covers the
+  // rounding of its edges.
+  boxMoving(list);
+  out.movingRects.clear();
+  const glm::ivec4 inside{viewport.x, viewport.y, viewport.x + viewport.z, viewport.y + viewport.w};
+  for (const auto& [index, box] : movingBoxes_) {
+    const glm::vec2 lo = glm::clamp(glm::vec2(box.lo), -2.0f, 2.0f) * 0.5f + 0.5f;
+    const glm::vec2 hi = glm::clamp(glm::vec2(box.hi), -2.0f, 2.0f) * 0.5f + 0.5f;
+    const glm::vec2 origin(viewport.x, viewport.y), extent(viewport.z, viewport.w);
+    const glm::ivec2 a = glm::ivec2(glm::floor(origin + lo * extent)) - 1;
+    const glm::ivec2 b = glm::ivec2(glm::ceil(origin + hi * extent)) + 1;
+    const glm::ivec4 r = clipRect({a.x, a.y, b.x, b.y}, inside);
+    if (!isEmptyRect(r)) out.movingRects.push_back(r);
+  }
+  mergeOverlappingRects(out.movingRects);
 }
 
 void StillShapes::keepSettled(const DrawList& list) {

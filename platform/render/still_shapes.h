@@ -29,6 +29,9 @@ struct StillShapesSplit {
   bool rebuild = false;          ///< the kept image must be drawn anew from `kept` this frame
   std::vector<uint32_t> kept;    ///< shapes the kept image holds (indices into the list)
   std::vector<uint32_t> moving;  ///< shapes to draw over it this frame (indices into the list)
+  /// Drawable pixels {x0, y0, x1, y1} the moving shapes may cover, within the viewport and not
+  /// overlapping: the rest of the frame is the kept image as it is.
+  std::vector<glm::ivec4> movingRects;
 };
 
 class StillShapes {

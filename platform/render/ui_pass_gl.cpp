@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/gl_util_gl.h"
+#include "platform/render/pixel_rects.h"
 
 namespace fc {
 namespace {
@@ -36,29 +37,6 @@ void main() { oColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy) - uOrigin, 0); 
 )";
 
 constexpr glm::ivec4 kNoBounds{0, 0, 0, 0};
-
-bool isEmpty(const glm::ivec4& r) { return r.z <= r.x || r.w <= r.y; }
-
-bool overlap(const glm::ivec4& a, const glm::ivec4& b) {
-  return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
-}
-
-// Merges overlapping rectangles until none overlap, so no area is drawn twice.
-void mergeOverlapping(std::vector<glm::ivec4>& rects) {
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i) {
-      for (size_t j = i + 1; j < rects.size(); ++j) {
-        if (!overlap(rects[i], rects[j])) continue;
-        rects[i] = {std::min(rects[i].x, rects[j].x), std::min(rects[i].y, rects[j].y),
-                    std::max(rects[i].z, rects[j].z), std::max(rects[i].w, rects[j].w)};
-        rects.erase(rects.begin() + static_cast<long>(j));
-        merged = true;
-        break;
-      }
-    }
-  }
-}
 
 bool sameQuad(const UiQuad& a, const UiQuad& b) {
   return a.center == b.center && a.size == b.size && a.rotationDegrees == b.rotationDegrees &&
@@ -398,10 +376,10 @@ void UiPass::renderThroughLayer(const std::vector<UiItem>& items, glm::ivec4 vie
     for (size_t i = 0; i < items.size(); ++i) {
       if (sameItem(items[i], layerItems_[i])) continue;
       for (const glm::ivec4& r : {layerItemBounds_[i], itemBounds_[i]})
-        if (!isEmpty(r)) dirty_.push_back(r);
+        if (!isEmptyRect(r)) dirty_.push_back(r);
     }
   }
-  mergeOverlapping(dirty_);
+  mergeOverlappingRects(dirty_);
   if (!dirty_.empty()) {
     upload();
     glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
@@ -413,7 +391,7 @@ void UiPass::renderThroughLayer(const std::vector<UiItem>& items, glm::ivec4 vie
       for (const Run& run : runs_) {
         bool touches = false;
         for (uint32_t k = run.first; k < run.first + run.count && !touches; ++k)
-          touches = overlap(instanceBounds_[k], r);
+          touches = rectsOverlap(instanceBounds_[k], r);
         if (touches) drawRun(run, stats);
       }
     }
@@ -426,12 +404,11 @@ void UiPass::renderThroughLayer(const std::vector<UiItem>& items, glm::ivec4 vie
   // Lay the layer over the frame where any item drew.
   dirty_.clear();
   for (const glm::ivec4& r : itemBounds_) {
-    if (isEmpty(r)) continue;
-    const glm::ivec4 in{std::max(r.x, 0), std::max(r.y, 0), std::min(r.z, size.x),
-                        std::min(r.w, size.y)};
-    if (!isEmpty(in)) dirty_.push_back(in);
+    if (isEmptyRect(r)) continue;
+    const glm::ivec4 in = clipRect(r, {0, 0, size.x, size.y});
+    if (!isEmptyRect(in)) dirty_.push_back(in);
   }
-  mergeOverlapping(dirty_);
+  mergeOverlappingRects(dirty_);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   if (dirty_.empty()) return;
   staging_.clear();

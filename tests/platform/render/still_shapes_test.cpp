@@ -172,6 +172,33 @@ TEST_F(StillShapesTest, AShapeThatComesToRestJoinsAtMostOncePerSettlingTime) {
   EXPECT_TRUE(contains(split.kept, 0));
 }
 
+TEST_F(StillShapesTest, MovingRectsCoverWhatMovesAndStayInsideTheViewport) {
+  list.camera.view = glm::lookAt(glm::vec3(0, 0, -20), glm::vec3(0), glm::vec3(0, 1, 0));
+  list.camera.projection = glm::ortho(-10.0f, 10.0f, -10.0f, 10.0f, 0.5f, 100.0f);
+  size = {200, 200};
+  viewport = {0, 0, 200, 200};  // 10 pixels a world unit
+  list.shapes.push_back(boxAt({0, 0, 0}));  // 4: a second walker, where the first started
+  settle();                                  // the first is at x = 0.61 by now
+  list.shapes[4].model[3].y += 0.5f;
+  run(1);
+  // Both (overlapping on screen) in one rectangle with a pixel of margin: x from -0.5 to 1.12,
+  // y from -0.5 to 1; the camera looks along +z, so world +x is screen left.
+  ASSERT_EQ(split.movingRects.size(), 1u);
+  const glm::ivec4 r = split.movingRects[0];
+  EXPECT_LE(r.x, 88);
+  EXPECT_GE(r.z, 106);
+  EXPECT_LE(r.y, 94);
+  EXPECT_GE(r.w, 111);
+  EXPECT_LT(r.z - r.x, 24);  // and not much more
+  // A shape reaching past the edge is cut to the viewport.
+  list.shapes[4].model = glm::scale(glm::mat4(1.0f), glm::vec3(50, 1, 1));
+  run(1);
+  for (const glm::ivec4& m : split.movingRects) {
+    EXPECT_GE(m.x, 0);
+    EXPECT_LE(m.z, 200);
+  }
+}
+
 TEST_F(StillShapesTest, ForgettingTheImageRebuildsTheNextFrame) {
   settle();
   still.forget();
