@@ -155,6 +155,12 @@ class DesktopKeptImage : public ::testing::Test {
     Window window;
     Renderer kept, full;
     bool ok = false;
+    // While the window's context is still current, as the app does, and last made first: the
+    // first renderer's text cache started SDL_ttf and stops it.
+    ~Gl() {
+      full.shutdown();
+      kept.shutdown();
+    }
   };
   // One window per process; the renderers draw offscreen in its context.
   static Gl& gl() {
