@@ -86,7 +86,6 @@ class UiPass {
   std::vector<glm::ivec4> itemBounds_;      // this frame, per item
   std::vector<glm::ivec4> instanceBounds_;  // this frame, per instance
   std::vector<glm::ivec4> dirty_;
-  std::vector<Instance> composite_;
 };
 
 }  // namespace fc
