@@ -37,8 +37,10 @@ struct RendererOptions {
   /// Whether the still shapes (unchanged for a few frames: the building, props at rest) are
   /// drawn once into a kept colour + depth image that later frames start from. Auto: on a
   /// software rasteriser only (with adaptToDriver), where every shaded pixel costs CPU time.
-  /// The kept image is single-sampled: edges are smoothed in post as on a software rasteriser,
-  /// and moving shapes cast no shadow (the shadow map is the still scene's, drawn with it).
+  /// The kept image is single-sampled: edges are smoothed in post as on a software rasteriser
+  /// (the moving shapes' edges are not). Moving shapes cast no shadow (the shadow map is the
+  /// still scene's, drawn with it), take one shadow lookup, and the small round ones come from
+  /// coarser meshes; the UI goes through a kept layer redrawn where an item changed.
   KeptImage keptImage = KeptImage::Auto;
   glm::vec4 letterboxColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
