@@ -18,6 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kFrameSeconds = 1.0f / 60.0f;  // the frame rate cap
 constexpr float kLongestFrame = 0.1f;          // a stall is not replayed as one huge step
+constexpr double kScreenshotLeadSeconds = 1.0;  // drawn before a screenshot, as in play
 
 /// Feeds one window event to the engine; false when the game should end.
 bool handleEvent(const WindowEvent& e, Engine& engine, Window& window, glm::ivec4 viewport) {
@@ -127,9 +128,14 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
     audio->advance(dt);
 
     if (screenshotMode) {
-      if (engine.time.now + 1e-6 >= options.screenshotAt[nextShot]) {
+      const double shotAt = options.screenshotAt[nextShot];
+      // The second before a screenshot is drawn (not shown) as in play, so the picture is the
+      // one a player sees mid-game: the renderer carries its kept image from frame to frame.
+      if (engine.time.now + 1e-6 >= shotAt - kScreenshotLeadSeconds) {
         collectDrawList(engine, list);
         renderer.draw(list, drawable.x, drawable.y, viewport);
+      }
+      if (engine.time.now + 1e-6 >= shotAt) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         const std::string file = screenshotFile(options, nextShot);

@@ -84,11 +84,16 @@ struct GlStage {
     return true;
   }
 
+  int framesDrawn = 0;
+  int framesRebuilt = 0;  ///< frames that drew the kept image of the still shapes anew
+
   /// A presented frame of the renderer.
   void frame(const DrawList& list) {
     renderer.draw(list, drawable.x, drawable.y, viewport);
     window.swap();
     glFinish();
+    ++framesDrawn;
+    framesRebuilt += renderer.stats().keptImageRebuilt ? 1 : 0;
   }
 
   /// The bare program's frame: clear the window's own framebuffer and present it.
@@ -116,6 +121,7 @@ struct GlStage {
   void timeAgainstBare(benchmark::State& state, const std::function<void()>& gameFrame) {
     for (int i = 0; i < 5; ++i) gameFrame();  // text images and buffers warm
     int frames = 0;
+    framesDrawn = framesRebuilt = 0;
     const AllocationTotals before = allocationTotals();
     for (auto _ : state) {
       gameFrame();
@@ -123,6 +129,7 @@ struct GlStage {
     }
     const AllocationTotals after = allocationTotals();
     const RenderStats st = renderer.stats();
+    const double rebuiltShare = framesDrawn > 0 ? static_cast<double>(framesRebuilt) / framesDrawn : 0.0;
     const double bareMs = meanMs([this] { bareFrame(); }, std::max(frames, 20));
     const double fullMs = meanMs(gameFrame, std::max(frames / 2, 10));
     state.counters["bare_ms"] = bareMs;
@@ -132,6 +139,10 @@ struct GlStage {
     state.counters["shapes"] = st.shapes;
     state.counters["widgets"] = st.uiQuads + st.texts;
     state.counters["smoothed"] = st.smoothedEdges ? 1 : 0;
+    // With a kept image: the share of timed frames that drew it anew, and what it holds.
+    state.counters["kept"] = st.fromKeptImage ? 1 : 0;
+    state.counters["rebuilt_share"] = rebuiltShare;
+    state.counters["kept_shapes"] = st.keptShapes;
     const double n = std::max(frames, 1);
     state.counters["allocs"] = static_cast<double>(after.count - before.count) / n;
     state.counters["gl_allocs"] = static_cast<double>(after.driverCount - before.driverCount) / n;

@@ -1,6 +1,7 @@
 #pragma once
-// Draw order for a frame's 3D shapes: opaque shapes grouped by kind (one instanced draw
-// each), then transparent shapes back to front, merged into runs of the same kind.
+// Draw order for a frame's 3D shapes: opaque shapes grouped by kind and mesh detail (one
+// instanced draw each), then transparent shapes back to front, merged into runs of the same
+// kind and detail.
 //
 // Transparent shapes are sorted by the view-space depth of their model origin, which is
 // right for separate objects and approximate for ones that interpenetrate. Shapes with
@@ -12,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/draw_list.h"
+#include "platform/render/shape_mesh.h"
 
 namespace fc {
 
@@ -21,6 +23,7 @@ struct DrawRun {
   uint32_t count = 0;
   uint32_t casters = 0;  ///< leading instances of the run that cast shadows (opaque runs only)
   bool transparent = false;
+  MeshDetail detail = MeshDetail::Full;
 };
 
 struct DrawPlan {
@@ -37,5 +40,11 @@ inline constexpr float kCasterEmissive = 0.5f;
 /// Fills `plan` (reusing its storage) for `shapes` seen through `view`.
 void planShapeDraws(const std::vector<ShapeInstance>& shapes, const glm::mat4& view,
                     DrawPlan& plan);
+/// The same for the shapes at `which` alone (indices into `shapes`, each at most once); the
+/// plan's order still holds indices into `shapes`. Shapes flagged in `coarse` (one flag per
+/// shape of `shapes`) are drawn from the coarse meshes, in runs of their own.
+void planShapeDraws(const std::vector<ShapeInstance>& shapes, const std::vector<uint32_t>& which,
+                    const glm::mat4& view, DrawPlan& plan,
+                    const std::vector<bool>* coarse = nullptr);
 
 }  // namespace fc

@@ -6,6 +6,8 @@
 // buffer the size of the drawable; the frame is composed in an internal image that
 // readPixels() returns and, unless `offscreen`, is copied to the window's back buffer (the
 // caller swaps). The area outside the viewport is filled with `letterboxColor`.
+// With a kept image (see `keptImage`) the shapes that stay the same are drawn once into it and
+// each frame starts from a copy of it, drawing only the moving shapes and the UI anew.
 // No GL types appear here, so game code can hold a Renderer without GL headers.
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,8 @@
 #include "platform/render/draw_list.h"
 
 namespace fc {
+
+enum class KeptImage : uint8_t { Auto, Always, Never };
 
 struct RendererOptions {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -30,13 +34,24 @@ struct RendererOptions {
   /// a fraction of it there, and the shadow map is at most 1024 texels per side. A GPU draws
   /// with the options as given.
   bool adaptToDriver = true;
+  /// Whether the still shapes (unchanged for a few frames: the building, props at rest) are
+  /// drawn once into a kept colour + depth image that later frames start from. Auto: on a
+  /// software rasteriser only (with adaptToDriver), where every shaded pixel costs CPU time.
+  /// The kept image is single-sampled: edges are smoothed in post as on a software rasteriser
+  /// (the moving shapes' edges are not). Moving shapes cast no shadow (the shadow map is the
+  /// still scene's, drawn with it), take one shadow lookup, and the small round ones come from
+  /// coarser meshes; the UI goes through a kept layer redrawn where an item changed.
+  KeptImage keptImage = KeptImage::Auto;
   glm::vec4 letterboxColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 struct RenderStats {
   bool smoothedEdges = false;  ///< the frame was smoothed in post instead of multisampled
+  bool fromKeptImage = false;  ///< the scene started from the kept image of its still shapes
+  bool keptImageRebuilt = false;  ///< ... which was drawn anew this frame
+  int keptShapes = 0;  ///< shapes in the kept image (part of `shapes`)
   int drawCalls = 0;  ///< GL draw calls issued by the last draw()
-  int shapes = 0;     ///< shapes drawn (invisible ones excluded)
+  int shapes = 0;     ///< shapes in the picture (invisible ones excluded)
   int uiQuads = 0;
   int texts = 0;
   int cachedTexts = 0;  ///< text images currently held

@@ -8,6 +8,7 @@
 #include "platform/render/edge_smooth_pass_gl.h"
 #include "platform/render/gl_util_gl.h"
 #include "platform/render/scene_pass_gl.h"
+#include "platform/render/still_shapes.h"
 #include "platform/render/text_cache_gl.h"
 #include "platform/render/ui_pass_gl.h"
 
@@ -26,19 +27,34 @@ struct Renderer::Impl {
   bool warnedGlError = false;
   int samples = 0;
 
-  // The scene renders multisampled into `sceneFbo`, is resolved into `composeFbo` (single
-  // sample, the drawable's size), the UI is drawn over it there, and the result is copied to
-  // the window. Resolving into our own RGBA8 image avoids the format and rectangle rules
-  // that multisample blits to the window's buffer would impose on GLES.
+  // Drawn in full, the scene renders multisampled into `sceneFbo`, is resolved into
+  // `composeFbo` (single sample, the drawable's size), the UI is drawn over it there, and the
+  // result is copied to the window. Resolving into our own RGBA8 image avoids the format and
+  // rectangle rules that multisample blits to the window's buffer would impose on GLES.
+  //
+  // With a kept image, `keptFbo` holds the still scene (edges smoothed, bars filled) and its
+  // depth. Each frame copies both into `sceneFbo` (single sample) where the moving shapes go
+  // and draws them there; the frame is the kept image copied into `composeFbo` with those
+  // areas copied over it and the UI's kept layer laid on top, so no frame clears, smooths or
+  // shades the whole picture.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
   GLuint composeFbo = 0, composeColor = 0;
+  GLuint keptFbo = 0, keptColor = 0, keptDepth = 0;
   glm::ivec2 size{0, 0};
   glm::ivec2 failedSize{-1, -1};  // last size the driver refused; not retried every frame
   bool haveFrame = false;
+  bool useKeptImage = false;
+  StillShapes still;
+  StillShapesSplit split;
 
   bool resize(glm::ivec2 want);
   void freeTargets();
+  void drawInFull(const DrawList& list, glm::ivec4 viewport);
+  void drawFromKeptImage(const DrawList& list, glm::ivec4 viewport);
+  void rebuildKeptImage(const DrawList& list, glm::ivec4 viewport);
+  void clearTarget(GLuint fbo, const glm::vec4& color, GLbitfield buffers);
+  void copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm::ivec4 area);
 };
 
 namespace {
@@ -81,6 +97,8 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
   // On a software rasteriser every texel of the shadow map is paid for in CPU time; 1024 per
   // side still holds more texels per metre than a phone-sized view shows.
   const bool software = options.adaptToDriver && isSoftwareRasteriser();
+  r.useKeptImage = options.keptImage == KeptImage::Always ||
+                   (options.keptImage == KeptImage::Auto && software);
   RendererOptions sceneOptions = options;
   if (software) sceneOptions.shadowMapSize = std::min(options.shadowMapSize, kSoftwareShadowMapSize);
   std::string why;
@@ -97,15 +115,18 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
       options.msaaSamples > 1 ? std::min(options.msaaSamples, static_cast<int>(maxSamples)) : 0;
   if (r.samples < 2) r.samples = 0;
   r.smoothEdges = false;
-  if (software && r.samples > 0) {
+  if ((software || r.useKeptImage) && r.samples > 0) {
     std::string smoothWhy;
     if (r.smooth.init(&smoothWhy)) {
       r.samples = 0;
       r.smoothEdges = true;
     } else {
+      // The kept image is single-sampled; rather every frame in full than jagged edges.
       log::warn("renderer: edge smoothing unavailable (" + smoothWhy + "); keeping multisampling");
+      r.useKeptImage = false;
     }
   }
+  r.still.forget();
   while (glGetError() != GL_NO_ERROR) {
   }
   r.ready = true;
@@ -145,13 +166,25 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 
-  glGenRenderbuffers(1, &composeColor);
-  glBindRenderbuffer(GL_RENDERBUFFER, composeColor);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glGenFramebuffers(1, &composeFbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, composeColor);
-  if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  // The composed frame (in the renderer's own image: composing in the window's buffer costs a
+  // software rasteriser a format conversion per draw); the kept still scene with its depth.
+  auto addImage = [&](GLuint& fbo, GLuint& color, GLuint* depth) {
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (depth) {
+      glGenRenderbuffers(1, depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
+    }
+    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  };
+  addImage(composeFbo, composeColor, nullptr);
+  if (useKeptImage) addImage(keptFbo, keptColor, &keptDepth);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     log::warn("renderer: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
@@ -171,9 +204,99 @@ void Renderer::Impl::freeTargets() {
   if (sceneTexture) glDeleteTextures(1, &sceneTexture);
   if (composeFbo) glDeleteFramebuffers(1, &composeFbo);
   if (composeColor) glDeleteRenderbuffers(1, &composeColor);
+  if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
+  if (keptColor) glDeleteRenderbuffers(1, &keptColor);
+  if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
   sceneFbo = sceneColor = sceneDepth = sceneTexture = composeFbo = composeColor = 0;
+  keptFbo = keptColor = keptDepth = 0;
   size = {0, 0};
   haveFrame = false;
+  still.forget();
+}
+
+void Renderer::Impl::clearTarget(GLuint fbo, const glm::vec4& color, GLbitfield buffers) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glClearColor(color.r, color.g, color.b, 1.0f);
+  glClear(buffers);
+}
+
+void Renderer::Impl::copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm::ivec4 area) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  glDisable(GL_SCISSOR_TEST);
+  const GLint x1 = area.x + area.z, y1 = area.y + area.w;
+  glBlitFramebuffer(area.x, area.y, x1, y1, area.x, area.y, x1, y1, buffers, GL_NEAREST);
+}
+
+void Renderer::Impl::drawInFull(const DrawList& list, glm::ivec4 viewport) {
+  const bool visible = viewport.z > 0 && viewport.w > 0;
+  clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 0, size.x, size.y);
+  if (visible) scene.render(list, sceneFbo, viewport, stats);
+
+  clearTarget(composeFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
+  if (!visible) return;
+  if (smoothEdges) {
+    glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
+    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    smooth.render(sceneTexture, size.x, size.y);
+    stats.smoothedEdges = true;
+  } else {
+    copyTarget(sceneFbo, composeFbo, GL_COLOR_BUFFER_BIT, viewport);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
+  ui.render(list.ui, viewport, texts, stats);
+}
+
+void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport) {
+  if (viewport.z <= 0 || viewport.w <= 0) {
+    clearTarget(composeFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
+    still.forget();
+    return;
+  }
+  auto area = [](const glm::ivec4& r) { return glm::ivec4(r.x, r.y, r.z - r.x, r.w - r.y); };
+  still.split(list, size, viewport, split);
+  if (split.rebuild) {
+    rebuildKeptImage(list, viewport);
+  } else {
+    // The scene image needs the still scene only under this frame's moving shapes.
+    for (const glm::ivec4& r : split.movingRects)
+      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, area(r));
+    stats.shapes += static_cast<int>(split.kept.size());
+  }
+  // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
+  // texel on the CPU: the small round ones (limbs, heads, flames) take the coarse meshes, and
+  // shadows on them one lookup.
+  scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
+  // The frame: the kept image, the moving shapes' areas from the scene image, then the UI.
+  copyTarget(keptFbo, composeFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
+  for (const glm::ivec4& r : split.movingRects)
+    copyTarget(sceneFbo, composeFbo, GL_COLOR_BUFFER_BIT, area(r));
+  glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
+  ui.renderThroughLayer(list.ui, viewport, texts, stats);
+  stats.fromKeptImage = true;
+  stats.keptImageRebuilt = split.rebuild;
+  stats.keptShapes = static_cast<int>(split.kept.size());
+  stats.smoothedEdges = smoothEdges;
+}
+
+void Renderer::Impl::rebuildKeptImage(const DrawList& list, glm::ivec4 viewport) {
+  // The still scene is drawn in sceneFbo, smoothed (or copied) into the kept image with its
+  // depth, and the kept colour copied back so that sceneFbo holds what a reused frame would.
+  clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene.render(list, split.kept, true, false, sceneFbo, viewport, stats);
+  clearTarget(keptFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
+  if (smoothEdges) {
+    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    smooth.render(sceneTexture, size.x, size.y);
+  } else {
+    copyTarget(sceneFbo, keptFbo, GL_COLOR_BUFFER_BIT, viewport);
+  }
+  copyTarget(sceneFbo, keptFbo, GL_DEPTH_BUFFER_BIT, {0, 0, size.x, size.y});
+  copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
 }
 
 void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::ivec4 viewport) {
@@ -192,48 +315,15 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   viewport.y = std::clamp(viewport.y, 0, pixelHeight);
   viewport.z = std::clamp(viewport.z, 0, pixelWidth - viewport.x);
   viewport.w = std::clamp(viewport.w, 0, pixelHeight - viewport.y);
-  const glm::vec4& bar = r.options.letterboxColor;
-  const glm::vec4& sky = list.camera.clearColor;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, r.sceneFbo);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, pixelWidth, pixelHeight);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glClearColor(sky.r, sky.g, sky.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (viewport.z > 0 && viewport.w > 0) {
-    r.scene.render(list, r.sceneFbo, viewport, r.stats);
-  }
-
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.composeFbo);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(bar.r, bar.g, bar.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.sceneFbo);
-  if (viewport.z > 0 && viewport.w > 0) {
-    if (r.smoothEdges) {
-      glBindFramebuffer(GL_FRAMEBUFFER, r.composeFbo);
-      glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
-      r.smooth.render(r.sceneTexture, pixelWidth, pixelHeight);
-      r.stats.smoothedEdges = true;
-    } else {
-      const GLint x1 = viewport.x + viewport.z, y1 = viewport.y + viewport.w;
-      glBlitFramebuffer(viewport.x, viewport.y, x1, y1, viewport.x, viewport.y, x1, y1,
-                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, r.composeFbo);
-    r.ui.render(list.ui, viewport, r.texts, r.stats);
+  if (r.useKeptImage) {
+    r.drawFromKeptImage(list, viewport);
+  } else {
+    r.drawInFull(list, viewport);
   }
   r.texts.endFrame();
   r.stats.cachedTexts = r.texts.size();
 
-  if (!r.options.offscreen) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.composeFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, pixelWidth, pixelHeight, 0, 0, pixelWidth, pixelHeight,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
+  if (!r.options.offscreen) r.copyTarget(r.composeFbo, 0, GL_COLOR_BUFFER_BIT, {0, 0, pixelWidth, pixelHeight});
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   r.haveFrame = true;
 

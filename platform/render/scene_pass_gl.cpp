@@ -83,10 +83,13 @@ uniform vec3 uToCamera;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowOn;
 uniform float uShadowTexel;
+uniform float uShadowSingleTap;
 
 layout(location = 0) out vec4 oColor;
 
 float shadowAt(vec3 s) {
+  // One hardware 2x2 comparison, for shapes drawn anew every frame on a CPU rasteriser.
+  if (uShadowSingleTap > 0.5) return textureLod(uShadowMap, s, 0.0);
   // 3x3 hardware 2x2 comparisons one texel apart: a 4x4 tent that hides texel steps.
   float t = uShadowTexel;
   float sum = 0.0;
@@ -139,12 +142,13 @@ bool ScenePass::init(const RendererOptions& options, std::string* error) {
           gl::uniform(litProgram_, "uToLight"),    gl::uniform(litProgram_, "uLightColor"),
           gl::uniform(litProgram_, "uAmbient"),    gl::uniform(litProgram_, "uToCamera"),
           gl::uniform(litProgram_, "uShadowMap"),  gl::uniform(litProgram_, "uShadowOn"),
-          gl::uniform(litProgram_, "uShadowTexel")};
+          gl::uniform(litProgram_, "uShadowTexel"),  gl::uniform(litProgram_, "uShadowSingleTap")};
   depth_ = {gl::uniform(depthProgram_, "uViewProj"), gl::uniform(depthProgram_, "uCapsule")};
 
   glGenBuffers(1, &instanceBuffer_);
-  for (int k = 0; k < kShapeKindCount; ++k) {
-    const ShapeMesh mesh = buildUnitMesh(static_cast<ShapeKind>(k));
+  for (size_t k = 0; k < meshes_.size(); ++k) {
+    const auto detail = k < kShapeKindCount ? MeshDetail::Full : MeshDetail::Coarse;
+    const ShapeMesh mesh = buildUnitMesh(static_cast<ShapeKind>(k % kShapeKindCount), detail);
     KindMesh& m = meshes_[k];
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -171,7 +175,7 @@ bool ScenePass::init(const RendererOptions& options, std::string* error) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
     }
-    pointInstances(static_cast<ShapeKind>(k), 0);
+    pointInstances(m, 0);
   }
   glBindVertexArray(0);
 
@@ -208,10 +212,14 @@ bool ScenePass::init(const RendererOptions& options, std::string* error) {
   return true;
 }
 
-void ScenePass::pointInstances(ShapeKind kind, uint32_t firstInstance) {
+const ScenePass::KindMesh& ScenePass::mesh(ShapeKind kind, MeshDetail detail) const {
+  return meshes_[static_cast<size_t>(kind) + (detail == MeshDetail::Coarse ? kShapeKindCount : 0)];
+}
+
+void ScenePass::pointInstances(const KindMesh& mesh, uint32_t firstInstance) {
   // GL 3.3 / GLES 3.0 have no base-instance draws, so each run re-points the instance
   // attributes at its slice of the one per-frame buffer instead.
-  glBindVertexArray(meshes_[static_cast<size_t>(kind)].vao);
+  glBindVertexArray(mesh.vao);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const size_t base = static_cast<size_t>(firstInstance) * kInstanceStride;
   for (GLuint c = 0; c < 4; ++c) {
@@ -260,8 +268,8 @@ void ScenePass::uploadInstances(const DrawList& list) {
 
 void ScenePass::drawRun(const DrawRun& run, uint32_t count, RenderStats& stats) {
   if (count == 0) return;
-  const KindMesh& m = meshes_[static_cast<size_t>(run.kind)];
-  pointInstances(run.kind, run.first);
+  const KindMesh& m = mesh(run.kind, run.detail);
+  pointInstances(m, run.first);
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(count));
   ++stats.drawCalls;
@@ -356,14 +364,48 @@ void ScenePass::renderShadowMap(const glm::mat4& lightViewProj, RenderStats& sta
 
 void ScenePass::render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, RenderStats& stats) {
   planShapeDraws(list.shapes, list.camera.view, plan_);
-  stats.shapes = static_cast<int>(plan_.order.size());
+  renderPlan(list, true, false, fbo, viewport, stats);
+}
+
+void ScenePass::render(const DrawList& list, const std::vector<uint32_t>& which,
+                       bool drawShadowMap, bool frugal, GLuint fbo, glm::ivec4 viewport,
+                       RenderStats& stats) {
+  if (frugal) markSmallShapes(list, which, viewport);
+  planShapeDraws(list.shapes, which, list.camera.view, plan_, frugal ? &coarse_ : nullptr);
+  renderPlan(list, drawShadowMap, frugal, fbo, viewport, stats);
+}
+
+void ScenePass::markSmallShapes(const DrawList& list, const std::vector<uint32_t>& which,
+                                glm::ivec4 viewport) {
+  coarse_.assign(list.shapes.size(), false);
+  const glm::mat4 viewProj = list.camera.projection * list.camera.view;
+  // Pixels per world unit at clip w = 1, across the viewport's height.
+  const float pixelsPerUnit = std::abs(list.camera.projection[1][1]) * 0.5f * static_cast<float>(viewport.w);
+  for (uint32_t i : which) {
+    const ShapeInstance& s = list.shapes[i];
+    if (s.kind == ShapeKind::Box || s.kind == ShapeKind::Plane) continue;
+    const float w = (viewProj * s.model[3]).w;
+    if (w <= 1e-6f) continue;
+    const float extent = std::max({glm::length(glm::vec3(s.model[0])), glm::length(glm::vec3(s.model[1])),
+                                   glm::length(glm::vec3(s.model[2]))});
+    coarse_[i] = extent * pixelsPerUnit / w < kCoarseBelowPixels;
+  }
+}
+
+void ScenePass::renderPlan(const DrawList& list, bool drawShadowMap, bool frugal, GLuint fbo,
+                           glm::ivec4 viewport, RenderStats& stats) {
+  stats.shapes += static_cast<int>(plan_.order.size());
+  // A map drawn for no shapes is an empty one, so a still scene of nothing leaves none behind.
+  if (drawShadowMap) shadowOn_ = false;
   if (plan_.order.empty()) return;
   uploadInstances(list);
-
-  glm::mat4 lightViewProj(1.0f);
-  float texelWorld = 0.0f;
-  const bool shadowOn = shadows_ && fitShadow(list, lightViewProj, texelWorld);
-  if (shadowOn) renderShadowMap(lightViewProj, stats);
+  if (drawShadowMap) {
+    shadowOn_ = shadows_ && fitShadow(list, lightViewProj_, texelWorld_);
+    if (shadowOn_) renderShadowMap(lightViewProj_, stats);
+  }
+  const bool shadowOn = shadowOn_;
+  const glm::mat4& lightViewProj = lightViewProj_;
+  const float texelWorld = shadowOn ? texelWorld_ : 0.0f;
 
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
@@ -394,6 +436,7 @@ void ScenePass::render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, Re
   glUniform3fv(lit_.toCamera, 1, glm::value_ptr(toCamera));
   glUniform1f(lit_.shadowOn, shadowOn ? 1.0f : 0.0f);
   glUniform1f(lit_.shadowTexel, shadowSize_ > 0 ? 1.0f / shadowSize_ : 0.0f);
+  glUniform1f(lit_.shadowSingleTap, frugal ? 1.0f : 0.0f);
   glUniform1i(lit_.shadowMap, 2);
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);

@@ -82,19 +82,24 @@ ShapeMesh plane() {
 // Segment counts: round enough for a tree crown filling a fifth of a phone screen, light
 // enough that software rasterisers keep up with a few hundred shapes.
 constexpr int kRoundSegments = 20;
+constexpr int kCoarseRoundSegments = 12;  // still a multiple of 4: the extents stay exact
 
-ShapeMesh cylinder() {
+int roundSegments(MeshDetail detail) {
+  return detail == MeshDetail::Coarse ? kCoarseRoundSegments : kRoundSegments;
+}
+
+ShapeMesh cylinder(MeshDetail detail) {
   ShapeMesh m;
-  constexpr int kSeg = kRoundSegments;
+  const int kSeg = roundSegments(detail);
   revolve(m, {{0, -0.5f, 0, -1, 0}, {0.5f, -0.5f, 0, -1, 0}}, kSeg);
   revolve(m, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 0}}, kSeg);
   revolve(m, {{0.5f, 0.5f, 0, 1, 0}, {0, 0.5f, 0, 1, 0}}, kSeg);
   return m;
 }
 
-ShapeMesh cone() {
+ShapeMesh cone(MeshDetail detail) {
   ShapeMesh m;
-  constexpr int kSeg = kRoundSegments;
+  const int kSeg = roundSegments(detail);
   revolve(m, {{0, -0.5f, 0, -1, 0}, {0.5f, -0.5f, 0, -1, 0}}, kSeg);
   // Side normal of a cone with radius 0.5 and height 1: (height, radius) in (radial, y).
   revolve(m, {{0.5f, -0.5f, 1.0f, 0.5f, 0}, {0.0f, 0.5f, 1.0f, 0.5f, 0}}, kSeg);
@@ -113,39 +118,40 @@ void sphereRings(std::vector<ProfilePoint>& strip, float fromAngle, float toAngl
   }
 }
 
-ShapeMesh sphere() {
+ShapeMesh sphere(MeshDetail detail) {
   ShapeMesh m;
   std::vector<ProfilePoint> strip;
-  sphereRings(strip, -kPi / 2, kPi / 2, 10, 0.0f);
-  revolve(m, strip, kRoundSegments);
+  sphereRings(strip, -kPi / 2, kPi / 2, detail == MeshDetail::Coarse ? 6 : 10, 0.0f);
+  revolve(m, strip, roundSegments(detail));
   return m;
 }
 
-ShapeMesh capsule() {
+ShapeMesh capsule(MeshDetail detail) {
   ShapeMesh m;
   std::vector<ProfilePoint> strip;
   // Bottom hemisphere, then top hemisphere in the same strip so the equator rings join into
   // the straight part the shader stretches.
-  sphereRings(strip, -kPi / 2, 0.0f, 5, -1.0f);
-  sphereRings(strip, 0.0f, kPi / 2, 5, 1.0f);
-  revolve(m, strip, kRoundSegments);
+  const int steps = detail == MeshDetail::Coarse ? 3 : 5;
+  sphereRings(strip, -kPi / 2, 0.0f, steps, -1.0f);
+  sphereRings(strip, 0.0f, kPi / 2, steps, 1.0f);
+  revolve(m, strip, roundSegments(detail));
   return m;
 }
 
 }  // namespace
 
-ShapeMesh buildUnitMesh(ShapeKind kind) {
+ShapeMesh buildUnitMesh(ShapeKind kind, MeshDetail detail) {
   switch (kind) {
     case ShapeKind::Box:
       return box();
     case ShapeKind::Cylinder:
-      return cylinder();
+      return cylinder(detail);
     case ShapeKind::Sphere:
-      return sphere();
+      return sphere(detail);
     case ShapeKind::Capsule:
-      return capsule();
+      return capsule(detail);
     case ShapeKind::Cone:
-      return cone();
+      return cone(detail);
     case ShapeKind::Plane:
       return plane();
   }

@@ -25,6 +25,11 @@ struct ShapeMesh {
   std::vector<uint16_t> indices;  ///< triangle list
 };
 
-ShapeMesh buildUnitMesh(ShapeKind kind);
+/// Full detail, or a coarse mesh for shapes a few dozen pixels across, where the missing
+/// segments move the outline by about a pixel (boxes and planes are the same in both).
+enum class MeshDetail : uint8_t { Full, Coarse };
+inline constexpr int kMeshDetailCount = 2;
+
+ShapeMesh buildUnitMesh(ShapeKind kind, MeshDetail detail = MeshDetail::Full);
 
 }  // namespace fc

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/log.h"
 #include "platform/render/gl_util_gl.h"
+#include "platform/render/pixel_rects.h"
 
 namespace fc {
 namespace {
@@ -14,6 +16,45 @@ constexpr glm::vec4 kCoinGold{1.0f, 0.79f, 0.21f, 1.0f};
 static_assert(kInstanceStride == 24 * sizeof(float), "instances must be tightly packed vec4s");
 
 enum Mode { kRect = 0, kPanel = 1, kSprite = 2, kText = 3 };
+
+// Lays the kept layer over the frame within each instance's rectangle, texel for pixel: one
+// fetch, where the UI's own shader would shade every item again.
+const char* kLayerVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iRect;
+uniform vec2 uCanvas;
+void main() {
+  vec2 p = iRect.xy + aCorner * iRect.zw;
+  gl_Position = vec4(p / uCanvas * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kLayerFragment = R"(
+uniform sampler2D uLayer;
+uniform ivec2 uOrigin;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy) - uOrigin, 0); }
+)";
+
+constexpr glm::ivec4 kNoBounds{0, 0, 0, 0};
+
+bool sameQuad(const UiQuad& a, const UiQuad& b) {
+  return a.center == b.center && a.size == b.size && a.rotationDegrees == b.rotationDegrees &&
+         a.color == b.color && a.sprite == b.sprite && a.cornerRadius == b.cornerRadius &&
+         a.fillAmount == b.fillAmount && a.fill == b.fill;
+}
+
+bool sameText(const UiText& a, const UiText& b) {
+  return a.text == b.text && a.position == b.position && a.boxSize == b.boxSize &&
+         a.fontSize == b.fontSize && a.color == b.color && a.align == b.align && a.bold == b.bold &&
+         a.outline == b.outline && a.outlineColor == b.outlineColor;
+}
+
+bool sameItem(const UiItem& a, const UiItem& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* q = std::get_if<UiQuad>(&a)) return sameQuad(*q, std::get<UiQuad>(b));
+  return sameText(std::get<UiText>(a), std::get<UiText>(b));
+}
 
 const char* kUiVertex = R"(
 layout(location = 0) in vec2 aCorner;
@@ -227,34 +268,49 @@ GLuint UiPass::appendText(const UiText& t, TextCache& texts) {
   return image->texture;
 }
 
-void UiPass::render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
-                    RenderStats& stats) {
+void UiPass::build(const std::vector<UiItem>& items, TextCache& texts, RenderStats& stats) {
   staging_.clear();
   runs_.clear();
+  itemBounds_.clear();
   for (const UiItem& item : items) {
     const auto before = static_cast<uint32_t>(staging_.size());
     if (const auto* quad = std::get_if<UiQuad>(&item)) {
       appendQuad(*quad);
-      if (staging_.size() == before) continue;
-      if (runs_.empty() || runs_.back().textTexture != 0) runs_.push_back({before, 0, 0});
-      ++runs_.back().count;
-      ++stats.uiQuads;
-    } else {
-      const GLuint texture = appendText(std::get<UiText>(item), texts);
-      if (!texture) continue;
+      if (staging_.size() > before) {
+        if (runs_.empty() || runs_.back().textTexture != 0) runs_.push_back({before, 0, 0});
+        ++runs_.back().count;
+        ++stats.uiQuads;
+      }
+    } else if (const GLuint texture = appendText(std::get<UiText>(item), texts)) {
       runs_.push_back({before, 1, texture});
       ++stats.texts;
     }
+    itemBounds_.push_back(staging_.size() > before ? instanceBounds(staging_.back()) : kNoBounds);
   }
-  if (runs_.empty()) return;
+  instanceBounds_.clear();
+  for (const Instance& instance : staging_) instanceBounds_.push_back(instanceBounds(instance));
+}
 
+glm::ivec4 UiPass::instanceBounds(const Instance& in) const {
+  // The quad the vertex shader draws: grown by the margin, turned about its centre.
+  const glm::vec2 half = 0.5f * glm::vec2(in.rect.z, in.rect.w) + in.style.y;
+  const float c = std::abs(std::cos(in.params.x)), s = std::abs(std::sin(in.params.x));
+  const glm::vec2 extent(c * half.x + s * half.y, s * half.x + c * half.y);
+  const glm::vec2 lo = glm::vec2(in.rect) - extent, hi = glm::vec2(in.rect) + extent;
+  return {static_cast<int>(std::floor(lo.x)) - 1, static_cast<int>(std::floor(lo.y)) - 1,
+          static_cast<int>(std::ceil(hi.x)) + 1, static_cast<int>(std::ceil(hi.y)) + 1};
+}
+
+void UiPass::upload() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const size_t bytes = staging_.size() * sizeof(Instance);
   if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
                GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), staging_.data());
+}
 
+void UiPass::beginDraw(glm::ivec4 viewport) {
   glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
   glEnable(GL_SCISSOR_TEST);
   glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
@@ -267,22 +323,171 @@ void UiPass::render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextC
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
   glBindVertexArray(vao_);
-  for (const Run& run : runs_) {
-    if (run.textTexture) {
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, run.textTexture);
-      glActiveTexture(GL_TEXTURE0);
-    }
-    pointInstances(run.first);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.count));
-    ++stats.drawCalls;
+}
+
+void UiPass::drawRun(const Run& run, RenderStats& stats) {
+  if (run.textTexture) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, run.textTexture);
+    glActiveTexture(GL_TEXTURE0);
   }
+  pointInstances(run.first);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.count));
+  ++stats.drawCalls;
+}
+
+void UiPass::endDraw() {
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
 }
 
+void UiPass::render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
+                    RenderStats& stats) {
+  build(items, texts, stats);
+  if (runs_.empty()) return;
+  upload();
+  beginDraw(viewport);
+  for (const Run& run : runs_) drawRun(run, stats);
+  endDraw();
+}
+
+void UiPass::renderThroughLayer(const std::vector<UiItem>& items, glm::ivec4 viewport,
+                                TextCache& texts, RenderStats& stats) {
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  build(items, texts, stats);
+  const glm::ivec2 size(viewport.z, viewport.w);
+  if (!buildLayerProgram() || !resizeLayer(size)) {  // no layer: drawn straight over the frame
+    if (runs_.empty()) return;
+    upload();
+    beginDraw(viewport);
+    for (const Run& run : runs_) drawRun(run, stats);
+    endDraw();
+    return;
+  }
+
+  // Redraw the layer wherever its picture may differ from this frame's: the old and the new
+  // place of every item that changed (all of it when the list itself changed length).
+  dirty_.clear();
+  if (!layerValid_ || layerItems_.size() != items.size()) {
+    dirty_.push_back({0, 0, size.x, size.y});
+  } else {
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (sameItem(items[i], layerItems_[i])) continue;
+      for (const glm::ivec4& r : {layerItemBounds_[i], itemBounds_[i]})
+        if (!isEmptyRect(r)) dirty_.push_back(r);
+    }
+  }
+  mergeOverlappingRects(dirty_);
+  if (!dirty_.empty()) {
+    upload();
+    glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+    beginDraw({0, 0, size.x, size.y});
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const glm::ivec4& r : dirty_) {
+      glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+      glClear(GL_COLOR_BUFFER_BIT);
+      for (const Run& run : runs_) {
+        bool touches = false;
+        for (uint32_t k = run.first; k < run.first + run.count && !touches; ++k)
+          touches = rectsOverlap(instanceBounds_[k], r);
+        if (touches) drawRun(run, stats);
+      }
+    }
+    endDraw();
+    layerItems_ = items;
+    layerItemBounds_ = itemBounds_;
+    layerValid_ = true;
+  }
+
+  // Lay the layer over the frame where any item drew.
+  dirty_.clear();
+  for (const glm::ivec4& r : itemBounds_) {
+    if (isEmptyRect(r)) continue;
+    const glm::ivec4 in = clipRect(r, {0, 0, size.x, size.y});
+    if (!isEmptyRect(in)) dirty_.push_back(in);
+  }
+  mergeOverlappingRects(dirty_);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  if (dirty_.empty()) return;
+  staging_.clear();
+  for (const glm::ivec4& r : dirty_) {
+    const glm::vec2 lo(r.x, r.y), hi(r.z, r.w);
+    staging_.push_back({{0.5f * (lo + hi), hi - lo}, {}, {}, {}, {}, {}});
+  }
+  upload();
+  beginDraw(viewport);
+  glUseProgram(layerProgram_);
+  glUniform2f(layerCanvasUniform_, static_cast<float>(viewport.z), static_cast<float>(viewport.w));
+  glUniform2i(layerOriginUniform_, viewport.x, viewport.y);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, layerTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  pointInstances(0);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(staging_.size()));
+  ++stats.drawCalls;
+  endDraw();
+}
+
+bool UiPass::buildLayerProgram() {
+  if (layerProgram_ || layerProgramFailed_) return layerProgram_ != 0;
+  std::string why;
+  layerProgram_ = gl::buildProgram("ui layer", kLayerVertex, kLayerFragment, &why);
+  if (!layerProgram_) {
+    log::warn("renderer: the UI's kept layer is unavailable (" + why + "); drawing the UI in full");
+    layerProgramFailed_ = true;
+    return false;
+  }
+  layerCanvasUniform_ = gl::uniform(layerProgram_, "uCanvas");
+  layerOriginUniform_ = gl::uniform(layerProgram_, "uOrigin");
+  glUseProgram(layerProgram_);
+  glUniform1i(gl::uniform(layerProgram_, "uLayer"), 1);
+  glUseProgram(0);
+  return true;
+}
+
+bool UiPass::resizeLayer(glm::ivec2 size) {
+  if (size == layerSize_ && layerFbo_) return true;
+  freeLayer();
+  if (size.x <= 0 || size.y <= 0) return false;
+  glGenTextures(1, &layerTexture_);
+  glBindTexture(GL_TEXTURE_2D, layerTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Read texel for pixel: the layer is laid over the frame unscaled.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &layerFbo_);
+  GLint previous = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layerTexture_, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  if (!complete) {
+    freeLayer();
+    return false;
+  }
+  layerSize_ = size;
+  return true;
+}
+
+void UiPass::freeLayer() {
+  if (layerFbo_) glDeleteFramebuffers(1, &layerFbo_);
+  if (layerTexture_) glDeleteTextures(1, &layerTexture_);
+  layerFbo_ = layerTexture_ = 0;
+  layerSize_ = {0, 0};
+  layerValid_ = false;
+}
+
 void UiPass::shutdown() {
+  freeLayer();
+  if (layerProgram_) glDeleteProgram(layerProgram_);
+  layerProgram_ = 0;
+  layerProgramFailed_ = false;
   if (program_) glDeleteProgram(program_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (cornerBuffer_) glDeleteBuffers(1, &cornerBuffer_);

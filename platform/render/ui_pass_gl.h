@@ -32,6 +32,12 @@ class UiPass {
   /// Draws into the bound framebuffer; canvas pixels are `viewport` pixels.
   void render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
               RenderStats& stats);
+  /// The same picture through a kept layer: the items are drawn into an image of their own,
+  /// where only the areas of the items that changed since the last call are drawn anew, and
+  /// that image is laid over the bound framebuffer where the UI covers it. For a software
+  /// rasteriser, where a HUD that barely changes would otherwise be shaded in full each frame.
+  void renderThroughLayer(const std::vector<UiItem>& items, glm::ivec4 viewport,
+                          TextCache& texts, RenderStats& stats);
   void shutdown();
 
  private:
@@ -44,6 +50,15 @@ class UiPass {
   void appendQuad(const UiQuad& quad);
   GLuint appendText(const UiText& text, TextCache& texts);  ///< 0 when nothing to draw
   void pointInstances(uint32_t firstInstance);
+  void build(const std::vector<UiItem>& items, TextCache& texts, RenderStats& stats);
+  void upload();
+  void beginDraw(glm::ivec4 viewport);
+  void drawRun(const Run& run, RenderStats& stats);
+  void endDraw();
+  bool buildLayerProgram();  ///< built at first use: only a software rasteriser needs it
+  bool resizeLayer(glm::ivec2 size);
+  void freeLayer();
+  glm::ivec4 instanceBounds(const Instance& instance) const;
 
   SpriteAtlas atlas_;
   GLuint program_ = 0;
@@ -55,6 +70,22 @@ class UiPass {
   GLint canvasUniform_ = -1;
   std::vector<Instance> staging_;
   std::vector<Run> runs_;
+
+  // The kept layer: its image, the items it shows and where each of them drew (canvas pixels
+  // {x0, y0, x1, y1}; empty for an item that drew nothing).
+  GLuint layerProgram_ = 0;
+  bool layerProgramFailed_ = false;
+  GLint layerCanvasUniform_ = -1;
+  GLint layerOriginUniform_ = -1;
+  GLuint layerFbo_ = 0;
+  GLuint layerTexture_ = 0;
+  glm::ivec2 layerSize_{0};
+  bool layerValid_ = false;
+  std::vector<UiItem> layerItems_;
+  std::vector<glm::ivec4> layerItemBounds_;
+  std::vector<glm::ivec4> itemBounds_;      // this frame, per item
+  std::vector<glm::ivec4> instanceBounds_;  // this frame, per instance
+  std::vector<glm::ivec4> dirty_;
 };
 
 }  // namespace fc

@@ -161,13 +161,32 @@ TEST_F(DrawOrderTest, DepthFollowsTheViewNotWorldZ) {
   EXPECT_EQ(plan.opaqueCount, 0u);
 }
 
+TEST_F(DrawOrderTest, ASubsetIsPlannedAloneWithItsCoarseShapesInRunsOfTheirOwn) {
+  shapes = {shapeAt(ShapeKind::Sphere, {0, 0, 0}, 1.0f), shapeAt(ShapeKind::Sphere, {1, 0, 0}, 1.0f),
+            shapeAt(ShapeKind::Sphere, {2, 0, 0}, 1.0f), shapeAt(ShapeKind::Sphere, {0, 0, 5}, 0.5f),
+            shapeAt(ShapeKind::Sphere, {0, 0, 3}, 0.5f)};
+  const std::vector<bool> coarse = {true, false, true, false, true};
+  planShapeDraws(shapes, {2, 1, 3, 4}, view, plan, &coarse);  // shape 0 left out
+  EXPECT_EQ(plan.order, (std::vector<uint32_t>{1, 2, 3, 4}));
+  ASSERT_EQ(plan.runs.size(), 4u);
+  EXPECT_EQ(plan.runs[0].detail, MeshDetail::Full);
+  EXPECT_EQ(plan.runs[1].detail, MeshDetail::Coarse);
+  // Back to front, a change of detail starts a new transparent run.
+  EXPECT_TRUE(plan.runs[2].transparent && plan.runs[2].detail == MeshDetail::Full);
+  EXPECT_TRUE(plan.runs[3].transparent && plan.runs[3].detail == MeshDetail::Coarse);
+}
+
 // ---- unit meshes ----
 
 TEST(ShapeMesh, EveryKindIsAUnitSizedOutwardFacingTriangleMesh) {
-  for (int k = 0; k < kShapeKindCount; ++k) {
-    const auto kind = static_cast<ShapeKind>(k);
+  for (int k = 0; k < kShapeKindCount * kMeshDetailCount; ++k) {
+    const auto kind = static_cast<ShapeKind>(k % kShapeKindCount);
+    const auto detail = k < kShapeKindCount ? MeshDetail::Full : MeshDetail::Coarse;
     SCOPED_TRACE(k);
-    const ShapeMesh mesh = buildUnitMesh(kind);
+    const ShapeMesh mesh = buildUnitMesh(kind, detail);
+    if (detail == MeshDetail::Coarse && kind != ShapeKind::Box && kind != ShapeKind::Plane) {
+      EXPECT_LT(mesh.indices.size() * 3, buildUnitMesh(kind).indices.size() * 2);  // a third fewer at least
+    }
     ASSERT_FALSE(mesh.indices.empty());
     ASSERT_EQ(mesh.indices.size() % 3, 0u);
     glm::vec3 lo(1e9f), hi(-1e9f);
