@@ -61,7 +61,9 @@ SDL_Surface* renderLine(TTF_Font* font, const std::string& line) {
 bool TextCache::init(const std::string& regularPath, const std::string& boldPath) {
   regularPath_ = regularPath;
   boldPath_ = boldPath;
-  if (!TTF_WasInit()) {
+  // SDL_ttf counts its starts: each cache holds one, so a cache shut down first does not
+  // close the font library under another that still has fonts open.
+  if (!ownsTtf_) {
     if (TTF_Init() != 0) {
       log::warn(std::string("text: SDL_ttf did not start (") + TTF_GetError() +
                 "); texts will not be drawn");

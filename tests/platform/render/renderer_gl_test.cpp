@@ -155,11 +155,11 @@ class DesktopKeptImage : public ::testing::Test {
     Window window;
     Renderer kept, full;
     bool ok = false;
-    // While the window's context is still current, as the app does, and last made first: the
-    // first renderer's text cache started SDL_ttf and stops it.
+    // While the window's context is still current, as the app does; the first one made goes
+    // first, so its text cache must not close the fonts the other one still holds.
     ~Gl() {
-      full.shutdown();
       kept.shutdown();
+      full.shutdown();
     }
   };
   // One window per process; the renderers draw offscreen in its context.
