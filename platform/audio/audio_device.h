@@ -9,8 +9,10 @@
 // Ranges: volume 0..1 (clamped), pitch 0.25..4 (clamped; 2 is an octave up and plays twice as
 // fast). At most kMaxVoices voices sound at once; play() refuses more with an empty VoiceId.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -113,4 +115,34 @@ float clampPitch(float pitch);
 /// returns null.
 std::unique_ptr<AudioDevice> openSdlAudio(std::string* warning);
 
+/// What openSdlAudio gives: the device (never null) and the line saying why it is silent, if it is.
+struct OpenedAudio {
+  std::unique_ptr<AudioDevice> device;
+  std::string warning;
+};
+
+/// openSdlAudio on a thread of its own, so the caller can set up other things meanwhile.
+/// Opening takes a few milliseconds; but on a machine without sound, shutting SDL's audio down
+/// again waits up to a tenth of a second for SDL's ALSA device-watch thread, so the thread hands
+/// out the silent device first and then shuts down on its own. Start it once SDL's video is up
+/// (the window is open); make no other SDL init or quit call until finish() (or the destructor)
+/// has returned, and call that before SDL's video is shut down.
+class AudioOpening {
+ public:
+  AudioOpening() = default;
+  AudioOpening(const AudioOpening&) = delete;
+  AudioOpening& operator=(const AudioOpening&) = delete;
+  ~AudioOpening() { finish(); }
+
+  void start();
+  /// The device, once known (starts the opening if start() was not called). Once only.
+  OpenedAudio take();
+  /// Waits until the thread is done.
+  void finish();
+
+ private:
+  std::promise<OpenedAudio> promise_;
+  std::future<OpenedAudio> result_;
+  std::thread thread_;
+};
 }  // namespace fc
