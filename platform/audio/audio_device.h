@@ -48,6 +48,13 @@ class AudioDevice {
   /// Copies the clip in. A clip that cannot be played (no samples, channels not 1 or 2, rate out
   /// of range) logs one warning and gives an empty handle.
   virtual ClipHandle load(const AudioClipData& clip) = 0;
+  /// False for a device that never sounds: it plays a clip by its length alone (loadLength),
+  /// so a silent run never makes samples.
+  virtual bool needsSamples() const { return true; }
+  /// Loads a clip known only by its name and play time at pitch 1, for a device whose
+  /// needsSamples() is false; a device that sounds gives an empty handle. A length that is not
+  /// above 0 logs one warning and gives an empty handle, as a clip without samples does.
+  virtual ClipHandle loadLength(const std::string& name, double seconds);
   /// Starts `clip`. An empty handle gives an empty VoiceId quietly (its load already warned);
   /// all voices busy gives an empty VoiceId and one warning.
   virtual VoiceId play(ClipHandle clip, float volume, float pitch, bool loop) = 0;
@@ -74,6 +81,8 @@ class NullAudioDevice final : public AudioDevice {
  public:
   bool available() const override { return false; }
   ClipHandle load(const AudioClipData& clip) override;
+  bool needsSamples() const override { return false; }
+  ClipHandle loadLength(const std::string& name, double seconds) override;
   VoiceId play(ClipHandle clip, float volume, float pitch, bool loop) override;
   void stop(VoiceId voice) override;
   void stopAll() override { voices_.clear(); }
