@@ -211,7 +211,10 @@ class DomBuilder {
   bool end_object() { return close(); }
   bool end_array() { return close(); }
   bool key(json::string_t& k) {
-    member_ = &(*stack_.back())[k];
+    // A repeat is only noted here; the position scan finds it again to say where both are.
+    auto [it, added] = stack_.back()->get_ref<json::object_t&>().emplace(std::move(k), nullptr);
+    repeatedKey = repeatedKey || !added;
+    member_ = &it->second;
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const json::exception& ex) {
@@ -222,6 +225,7 @@ class DomBuilder {
   }
 
   bool failed = false;
+  bool repeatedKey = false;
   std::size_t bytesRead = 0;
   std::string message;
 
@@ -356,7 +360,9 @@ std::optional<JsonDocument> JsonDocument::parse(std::string text, std::string fi
       return std::nullopt;
     }
     if (!doc.recordPositions(text, error)) return std::nullopt;
-    if (!doc.sortPositions(error)) return std::nullopt;
+    // Most documents are only ever asked where something is when they hold an error, so the
+    // table is sorted on the first question, unless a repeated key must be reported now.
+    if (builder.repeatedKey && !doc.sortPositions(error)) return std::nullopt;
     return doc;
   } catch (const std::exception& ex) {  // only allocation failures get here
     report(error, fileName + ": cannot parse: " + ex.what());
@@ -484,11 +490,17 @@ bool JsonDocument::recordPositions(const std::string& text, std::string* error) 
   }
 }
 
-bool JsonDocument::sortPositions(std::string* error) {
+void JsonDocument::sortEntries() const {
+  if (sorted_) return;
   std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
     const auto pa = pointerOf(a), pb = pointerOf(b);
     return pa != pb ? pa < pb : a.order < b.order;
   });
+  sorted_ = true;
+}
+
+bool JsonDocument::sortPositions(std::string* error) {
+  sortEntries();
   // A repeated key leaves neighbouring entries with one pointer (and so do the values nested
   // under it). The first repeat in document order is the key the author wrote twice.
   const Entry* repeat = nullptr;
@@ -517,6 +529,7 @@ bool JsonDocument::sortPositions(std::string* error) {
 }
 
 const JsonDocument::Entry* JsonDocument::find(std::string_view pointer) const {
+  sortEntries();
   auto it = std::lower_bound(entries_.begin(), entries_.end(), pointer,
                              [&](const Entry& e, std::string_view p) { return pointerOf(e) < p; });
   return it != entries_.end() && pointerOf(*it) == pointer ? &*it : nullptr;

@@ -6,7 +6,8 @@
 // offending value. Parsing is nlohmann-json: no comments; a key repeated within one object is
 // an error (with last-one-wins, a stray "objects": [] at the end would quietly empty a scene).
 // After a successful parse one linear scan over the text records the line and column of each
-// value under its JSON pointer, so lookups cost a binary search and no parse-time hooks.
+// value under its JSON pointer; the table is sorted on the first lookup, which then costs a
+// binary search, and there are no parse-time hooks.
 // Limits: texts over 1 GiB, nesting deeper than kMaxDepth levels, and files whose pointer
 // table would dwarf the text (long keys nested deep above big arrays) are rejected.
 #include <cstdint>
@@ -76,6 +77,8 @@ class JsonDocument {
   /// Sorts entries_ by pointer; false (with one error line at the second occurrence) when an
   /// object repeats a key.
   bool sortPositions(std::string* error);
+  /// Sorts entries_ by pointer, once (on the first lookup).
+  void sortEntries() const;
   const Entry* find(std::string_view pointer) const;
   std::string_view pointerOf(const Entry& e) const {
     return std::string_view(pointers_).substr(e.offset, e.length);
@@ -84,7 +87,8 @@ class JsonDocument {
   nlohmann::json root_;
   std::string fileName_;
   std::string pointers_;        // every recorded pointer, back to back
-  std::vector<Entry> entries_;  // sorted by pointer once parsed
+  mutable std::vector<Entry> entries_;  // sorted by pointer when first looked up
+  mutable bool sorted_ = false;
 };
 
 /// Names a value for "got ..." messages: `a number (3.5)`, `a string ("fast")` (long strings

@@ -65,7 +65,7 @@ class FileReader final : public FieldReadContext {
   }
   void deferReference(const std::string& path, const std::string& expected,
                       std::function<bool(SceneObject*)> assign) override {
-    deferred_.push_back({path, expected, std::move(assign), owner_, doc_.where(pointer()), label()});
+    deferred_.push_back({path, expected, std::move(assign), owner_, pointer(), label()});
   }
   std::shared_ptr<Asset> findAsset(const std::string& name) override {
     auto it = scene_.assets().find(name);
@@ -250,7 +250,7 @@ class FileReader final : public FieldReadContext {
       }
       if (!target || !d.assign(target)) {
         failed_ = true;
-        *error_ = d.where + ": " + d.label + ": expected " + d.expected + ", got " + quoteText(p) +
+        *error_ = doc_.where(d.pointer) + ": " + d.label + ": expected " + d.expected + ", got " + quoteText(p) +
                   (target ? "" : " (no such object)");
       }
     }
@@ -261,7 +261,7 @@ class FileReader final : public FieldReadContext {
     std::string path, expected;
     std::function<bool(SceneObject*)> assign;
     SceneObject* owner;
-    std::string where, label;
+    std::string pointer, label;  // pointer: where the reference is, made a file position only for an error line
   };
   struct Scope {
     Scope(FileReader& r, const std::string& key) : r(r) { r.stack_.push_back("/" + escapePointerToken(key)); }
