@@ -347,6 +347,7 @@ void AudioOpening::start() {
     if (!opened.device) opened.device = silent(&opened.warning, why);
     promise_.set_value(std::move(opened));
     if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_TLSCleanup();  // SDL frees its per-thread data (the error text) only for its own threads
   });
 }
 
