@@ -59,6 +59,10 @@ ClipHandle AudioClip::handleFor(AudioDevice& device) {
     if (const double seconds = playSeconds(); seconds > 0) handle = device.loadLength(name, seconds);
   } else if (const AudioClipData* clip = data()) {
     handle = device.load(*clip);
+    // The device keeps its own copy; the theme alone is 1.5 MiB. Another device makes the same
+    // samples again.
+    data_.reset();
+    made_ = false;
   }
   loaded_.emplace_back(&device, handle);
   return handle;

@@ -26,7 +26,8 @@ class AudioClip : public Asset {
   /// Built-in clip to play; empty means the asset's own name.
   std::string synth;
 
-  /// The clip's samples, made on first call; nullptr when the synth name is unknown.
+  /// The clip's samples, made on first call (and again after handleFor gave them to a device
+  /// that sounds, which keeps its own copy); nullptr when the synth name is unknown.
   const AudioClipData* data();
   /// The clip loaded into `device` (loaded on first call per device); empty when silent.
   ClipHandle handleFor(AudioDevice& device);

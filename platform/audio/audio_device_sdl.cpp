@@ -210,12 +210,11 @@ class SdlAudioDevice final : public AudioDevice {
     const int ch = clip.channels;
     const std::size_t inFrames = clip.frames();
     const double step = static_cast<double>(clip.sampleRate) * pitch / rate_;
-    std::vector<int16_t> pcm;
-    if (step == 1.0) {
-      pcm = clip.samples;
-    } else {
+    std::vector<int16_t> resampled;
+    const std::vector<int16_t>& pcm = step == 1.0 ? clip.samples : resampled;
+    if (step != 1.0) {
       const std::size_t outFrames = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(inFrames / step)));
-      pcm.resize(outFrames * static_cast<std::size_t>(ch));
+      resampled.resize(outFrames * static_cast<std::size_t>(ch));
       for (std::size_t i = 0; i < outFrames; ++i) {
         const double pos = static_cast<double>(i) * step;
         const std::size_t a = std::min(inFrames - 1, static_cast<std::size_t>(pos));
@@ -225,7 +224,7 @@ class SdlAudioDevice final : public AudioDevice {
         for (int c = 0; c < ch; ++c) {
           const double va = clip.samples[a * ch + c];
           const double vb = clip.samples[b * ch + c];
-          pcm[i * ch + c] = static_cast<int16_t>(std::lround(va + (vb - va) * std::min(1.0, frac)));
+          resampled[i * ch + c] = static_cast<int16_t>(std::lround(va + (vb - va) * std::min(1.0, frac)));
         }
       }
     }
