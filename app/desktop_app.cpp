@@ -86,6 +86,8 @@ bool DesktopWindow::open(const AppOptions& options) {
     std::fprintf(stderr, "firecrew: cannot open the game window: %s\n", error.c_str());
     return false;
   }
+  // Opening the sound output can wait on SDL's threads; it needs nothing of the renderer.
+  audio.start();
   if (!renderer.init(&error)) {
     std::fprintf(stderr, "firecrew: cannot draw in the game window: %s\n", error.c_str());
     return false;
@@ -97,9 +99,9 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
   Window& window = desktop.window;
   Renderer& renderer = desktop.renderer;
   std::string error;
-  std::string audioWarning;
-  std::unique_ptr<AudioDevice> audio = openSdlAudio(&audioWarning);
-  if (!audioWarning.empty()) log::warn(audioWarning);
+  OpenedAudio opened = desktop.audio.take();
+  if (!opened.warning.empty()) log::warn(opened.warning);
+  std::unique_ptr<AudioDevice> audio = std::move(opened.device);
   setAudioDevice(audio.get());
 
   const bool screenshotMode = !options.screenshot.empty() && !options.screenshotAt.empty();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -85,10 +86,21 @@ int main(int argc, char** argv) {
     if (problems == 0) std::printf("content ok: %zu scenes\n", buildList.size());
     return problems == 0 ? 0 : 1;
   }
-  if (!fc::validateBuildList(buildList, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
+  // In a window the check runs while the window and its renderer are set up (until it is done,
+  // that thread is the only one making scene objects); either way it is done before the store
+  // is opened.
+  const bool checkMeanwhile = !options.headless && options.importSave.empty();
+  std::future<std::string> contentProblem =
+      std::async(checkMeanwhile ? std::launch::async : std::launch::deferred, [&buildList] {
+        std::string problem;
+        return fc::validateBuildList(buildList, &problem) ? std::string() : problem;
+      });
+  auto contentBad = [&contentProblem] {
+    const std::string problem = contentProblem.get();
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    return !problem.empty();
+  };
+  if (!checkMeanwhile && contentBad()) return 2;
 
   if (!options.importSave.empty()) {
     return fc::importSave(dataDir, options.importSave, static_cast<int>(buildList.size()));
@@ -107,6 +119,7 @@ int main(int argc, char** argv) {
     desktop = std::make_unique<fc::DesktopWindow>();
     if (!desktop->open(options)) return 2;
   }
+  if (checkMeanwhile && contentBad()) return 2;
 
   // Held until the process ends: one running game per data folder.
   fc::FolderLock lock;

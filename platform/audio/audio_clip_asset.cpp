@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio/clip_synth.h"
+#include "platform/audio/synth_kit.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
 
@@ -32,14 +33,20 @@ std::string joinedClipNames() {
 
 }  // namespace
 
+const std::string& AudioClip::source() {
+  const std::string& built = synth.empty() ? name : synth;
+  if (!warned_ && !builtInClipFrames(built)) {
+    warned_ = true;
+    log::warn("audio clip '" + name + "': expected a built-in clip name (" + joinedClipNames() + "), got '" + built +
+              "'; it stays silent");
+  }
+  return built;
+}
+
 const AudioClipData* AudioClip::data() {
   if (!made_) {
     made_ = true;
-    const std::string source = synth.empty() ? name : synth;
-    data_ = synthesizeClip(source);
-    if (!data_)
-      log::warn("audio clip '" + name + "': expected a built-in clip name (" + joinedClipNames() + "), got '" +
-                source + "'; it stays silent");
+    data_ = synthesizeClip(source());
   }
   return data_ ? &*data_ : nullptr;
 }
@@ -47,15 +54,26 @@ const AudioClipData* AudioClip::data() {
 ClipHandle AudioClip::handleFor(AudioDevice& device) {
   for (auto& [d, handle] : loaded_)
     if (d == &device) return handle;
-  const AudioClipData* clip = data();
-  const ClipHandle handle = clip ? device.load(*clip) : ClipHandle{};
+  ClipHandle handle;
+  if (!device.needsSamples()) {
+    if (const double seconds = playSeconds(); seconds > 0) handle = device.loadLength(name, seconds);
+  } else if (const AudioClipData* clip = data()) {
+    handle = device.load(*clip);
+    // The device keeps its own copy; the theme alone is 1.5 MiB. Another device makes the same
+    // samples again.
+    data_.reset();
+    made_ = false;
+  }
   loaded_.emplace_back(&device, handle);
   return handle;
 }
 
-float AudioClip::lengthSeconds() {
-  const AudioClipData* clip = data();
-  return clip ? clip->lengthSeconds() : 0.0f;
+double AudioClip::playSeconds() {
+  if (made_) return data_ ? static_cast<double>(data_->frames()) / data_->sampleRate : 0.0;
+  const std::optional<std::size_t> frames = builtInClipFrames(source());
+  return frames ? static_cast<double>(*frames) / synth::kRate : 0.0;
 }
+
+float AudioClip::lengthSeconds() { return static_cast<float>(playSeconds()); }
 
 }  // namespace fc

@@ -29,12 +29,22 @@ float clampVolume(float volume) { return std::isnan(volume) ? 0.0f : std::clamp(
 
 float clampPitch(float pitch) { return std::isnan(pitch) ? 1.0f : std::clamp(pitch, kMinPitch, kMaxPitch); }
 
+ClipHandle AudioDevice::loadLength(const std::string&, double) { return {}; }
+
 ClipHandle NullAudioDevice::load(const AudioClipData& clip) {
   if (const std::string problem = clipProblem(clip); !problem.empty()) {
     log::warn("audio: clip '" + clip.name + "' " + problem);
     return {};
   }
-  clipSeconds_.push_back(static_cast<double>(clip.frames()) / clip.sampleRate);
+  return loadLength(clip.name, static_cast<double>(clip.frames()) / clip.sampleRate);
+}
+
+ClipHandle NullAudioDevice::loadLength(const std::string& name, double seconds) {
+  if (!(seconds > 0)) {
+    log::warn("audio: clip '" + name + "' has no length; expected more than 0 s");
+    return {};
+  }
+  clipSeconds_.push_back(seconds);
   return ClipHandle{static_cast<uint32_t>(clipSeconds_.size())};
 }
 

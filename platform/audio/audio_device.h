@@ -9,8 +9,10 @@
 // Ranges: volume 0..1 (clamped), pitch 0.25..4 (clamped; 2 is an octave up and plays twice as
 // fast). At most kMaxVoices voices sound at once; play() refuses more with an empty VoiceId.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +48,13 @@ class AudioDevice {
   /// Copies the clip in. A clip that cannot be played (no samples, channels not 1 or 2, rate out
   /// of range) logs one warning and gives an empty handle.
   virtual ClipHandle load(const AudioClipData& clip) = 0;
+  /// False for a device that never sounds: it plays a clip by its length alone (loadLength),
+  /// so a silent run never makes samples.
+  virtual bool needsSamples() const { return true; }
+  /// Loads a clip known only by its name and play time at pitch 1, for a device whose
+  /// needsSamples() is false; a device that sounds gives an empty handle. A length that is not
+  /// above 0 logs one warning and gives an empty handle, as a clip without samples does.
+  virtual ClipHandle loadLength(const std::string& name, double seconds);
   /// Starts `clip`. An empty handle gives an empty VoiceId quietly (its load already warned);
   /// all voices busy gives an empty VoiceId and one warning.
   virtual VoiceId play(ClipHandle clip, float volume, float pitch, bool loop) = 0;
@@ -72,6 +81,8 @@ class NullAudioDevice final : public AudioDevice {
  public:
   bool available() const override { return false; }
   ClipHandle load(const AudioClipData& clip) override;
+  bool needsSamples() const override { return false; }
+  ClipHandle loadLength(const std::string& name, double seconds) override;
   VoiceId play(ClipHandle clip, float volume, float pitch, bool loop) override;
   void stop(VoiceId voice) override;
   void stopAll() override { voices_.clear(); }
@@ -113,4 +124,34 @@ float clampPitch(float pitch);
 /// returns null.
 std::unique_ptr<AudioDevice> openSdlAudio(std::string* warning);
 
+/// What openSdlAudio gives: the device (never null) and the line saying why it is silent, if it is.
+struct OpenedAudio {
+  std::unique_ptr<AudioDevice> device;
+  std::string warning;
+};
+
+/// openSdlAudio on a thread of its own, so the caller can set up other things meanwhile.
+/// Opening takes a few milliseconds; but on a machine without sound, shutting SDL's audio down
+/// again waits up to a tenth of a second for SDL's ALSA device-watch thread, so the thread hands
+/// out the silent device first and then shuts down on its own. Start it once SDL's video is up
+/// (the window is open); make no other SDL init or quit call until finish() (or the destructor)
+/// has returned, and call that before SDL's video is shut down.
+class AudioOpening {
+ public:
+  AudioOpening() = default;
+  AudioOpening(const AudioOpening&) = delete;
+  AudioOpening& operator=(const AudioOpening&) = delete;
+  ~AudioOpening() { finish(); }
+
+  void start();
+  /// The device, once known (starts the opening if start() was not called). Once only.
+  OpenedAudio take();
+  /// Waits until the thread is done.
+  void finish();
+
+ private:
+  std::promise<OpenedAudio> promise_;
+  std::future<OpenedAudio> result_;
+  std::thread thread_;
+};
 }  // namespace fc

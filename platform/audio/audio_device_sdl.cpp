@@ -210,12 +210,11 @@ class SdlAudioDevice final : public AudioDevice {
     const int ch = clip.channels;
     const std::size_t inFrames = clip.frames();
     const double step = static_cast<double>(clip.sampleRate) * pitch / rate_;
-    std::vector<int16_t> pcm;
-    if (step == 1.0) {
-      pcm = clip.samples;
-    } else {
+    std::vector<int16_t> resampled;
+    const std::vector<int16_t>& pcm = step == 1.0 ? clip.samples : resampled;
+    if (step != 1.0) {
       const std::size_t outFrames = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(inFrames / step)));
-      pcm.resize(outFrames * static_cast<std::size_t>(ch));
+      resampled.resize(outFrames * static_cast<std::size_t>(ch));
       for (std::size_t i = 0; i < outFrames; ++i) {
         const double pos = static_cast<double>(i) * step;
         const std::size_t a = std::min(inFrames - 1, static_cast<std::size_t>(pos));
@@ -225,7 +224,7 @@ class SdlAudioDevice final : public AudioDevice {
         for (int c = 0; c < ch; ++c) {
           const double va = clip.samples[a * ch + c];
           const double vb = clip.samples[b * ch + c];
-          pcm[i * ch + c] = static_cast<int16_t>(std::lround(va + (vb - va) * std::min(1.0, frac)));
+          resampled[i * ch + c] = static_cast<int16_t>(std::lround(va + (vb - va) * std::min(1.0, frac)));
         }
       }
     }
@@ -294,25 +293,70 @@ void silenceAlsaErrors() {
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> openSdlAudio(std::string* warning) {
+namespace {
+
+// Opens the output, or gives null and says why. When SDL's audio subsystem came up but no
+// output opened, *quitAudio is set: the caller shuts it down (which may wait, see AudioOpening).
+std::unique_ptr<AudioDevice> tryOpen(std::string* why, bool* quitAudio) {
+  *quitAudio = false;
   assert(!g_open && "openSdlAudio: a device is already open; keep the first one for the whole run");
-  if (g_open) return silent(warning, "SDL audio is already open by another AudioDevice");
+  if (g_open) {
+    *why = "SDL audio is already open by another AudioDevice";
+    return nullptr;
+  }
   silenceAlsaErrors();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(warning, SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *why = SDL_GetError();
+    return nullptr;
+  }
+  *quitAudio = true;
   if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-    std::string why = Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return silent(warning, why);
+    *why = Mix_GetError();
+    return nullptr;
   }
   int rate = 0, channels = 0;
   Uint16 format = 0;
   if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
-    std::string why = Mix_GetError();
+    *why = Mix_GetError();
     Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return silent(warning, why);
+    return nullptr;
   }
+  *quitAudio = false;
   return std::make_unique<SdlAudioDevice>(rate, format, channels);
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> openSdlAudio(std::string* warning) {
+  std::string why;
+  bool quitAudio = false;
+  if (std::unique_ptr<AudioDevice> device = tryOpen(&why, &quitAudio)) return device;
+  if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return silent(warning, why);
+}
+
+void AudioOpening::start() {
+  if (result_.valid() || thread_.joinable()) return;
+  result_ = promise_.get_future();
+  thread_ = std::thread([this] {
+    OpenedAudio opened;
+    std::string why;
+    bool quitAudio = false;
+    opened.device = tryOpen(&why, &quitAudio);
+    if (!opened.device) opened.device = silent(&opened.warning, why);
+    promise_.set_value(std::move(opened));
+    if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_TLSCleanup();  // SDL frees its per-thread data (the error text) only for its own threads
+  });
+}
+
+OpenedAudio AudioOpening::take() {
+  start();
+  return result_.get();
+}
+
+void AudioOpening::finish() {
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace fc

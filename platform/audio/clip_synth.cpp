@@ -256,21 +256,22 @@ AudioClipData makeReward() {
 struct Maker {
   std::string_view name;
   AudioClipData (*make)();
+  double seconds;  // the clip's length, known without making it
 };
 
-constexpr std::array<Maker, 12> kMakers = {{
-    {"theme", &makeThemeTune},
-    {"coin", &makeCoin},
-    {"click", &makeClick},
-    {"water", &makeWater},
-    {"siren", &makeSiren},
-    {"whoosh", &makeWhoosh},
-    {"pop", &makePop},
-    {"buy", &makeBuy},
-    {"locked", &makeLocked},
-    {"fireout", &makeFireOut},
-    {"fanfare", &makeFanfare},
-    {"reward", &makeReward},
+const std::array<Maker, 12> kMakers = {{
+    {"theme", &makeThemeTune, static_cast<double>(kThemeFrames) / kRate},
+    {"coin", &makeCoin, 0.25},
+    {"click", &makeClick, 0.05},
+    {"water", &makeWater, 1.5},
+    {"siren", &makeSiren, 2.0},
+    {"whoosh", &makeWhoosh, 0.4},
+    {"pop", &makePop, 0.1},
+    {"buy", &makeBuy, 0.6},
+    {"locked", &makeLocked, 0.2},
+    {"fireout", &makeFireOut, 0.7},
+    {"fanfare", &makeFanfare, 1.7},
+    {"reward", &makeReward, 1.1},
 }};
 
 }  // namespace
@@ -278,6 +279,13 @@ constexpr std::array<Maker, 12> kMakers = {{
 std::optional<AudioClipData> synthesizeClip(std::string_view name) {
   for (const Maker& m : kMakers) {
     if (m.name == name) return m.make();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> builtInClipFrames(std::string_view name) {
+  for (const Maker& m : kMakers) {
+    if (m.name == name) return framesFor(m.seconds);
   }
   return std::nullopt;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The game's sounds, made by code at start-up instead of loaded from files.
+// The game's sounds, made by code instead of loaded from files.
 //
 // Built-in names (mono, 44100 Hz, 16-bit):
 //   "theme"  cheerful C-major background tune, ~17.4 s, loops seamlessly, peak ~-7.5 dBFS
@@ -15,7 +15,9 @@
 //   "fanfare" brassy pickup into a held C major chord, 1.7 s
 //   "reward"  sparkling G major arpeggio of bells, 1.1 s
 // Every clip is deterministic (same bytes on every run) and peaks below full scale. Making all
-// of them takes a few tens of milliseconds, so do it once and keep the results.
+// of them takes a few tens of milliseconds (the theme most of it), so each is made on its first
+// play on a device that sounds, and kept.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,10 @@ namespace fc {
 /// The clip called `name`, or nothing if there is no such built-in (no log line: asking for a
 /// name is how callers find out whether it exists).
 std::optional<AudioClipData> synthesizeClip(std::string_view name);
+
+/// Frames of the built-in clip `name` (every one is mono at 44100 Hz) without making it, for
+/// a device that only needs its length; nothing if there is no such built-in.
+std::optional<std::size_t> builtInClipFrames(std::string_view name);
 
 /// Every name synthesizeClip knows, theme first.
 std::vector<std::string> builtInClipNames();

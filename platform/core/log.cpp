@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace fc {
 namespace {
@@ -14,6 +15,9 @@ std::vector<LogCapture*>& captures() {
 }  // namespace
 
 void deliver(LogLevel level, std::string_view text) {
+  // Start-up work on other threads (the content check, opening the sound output) may warn too.
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> hold(lock);
   if (g_echo && (level != LogLevel::Info || g_echoInfo)) {
     std::fprintf(stderr, "%s %.*s\n", level == LogLevel::Info ? "[info]" : "[warn]",
                  static_cast<int>(text.size()), text.data());

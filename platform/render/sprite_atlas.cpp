@@ -1,8 +1,12 @@
 #include "platform/render/sprite_atlas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
+#include <thread>
+
+#include "platform/core/worker_pool.h"
 
 namespace fc {
 namespace {
@@ -277,9 +281,9 @@ SpriteAtlas buildSpriteAtlas(int cellSize) {
     const float v = 0.5f - d * pixelsPerUnit / (2.0f * atlas.spreadPixels);
     return static_cast<uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f));
   };
-  for (int index = 0; index < kSpriteKindCount; ++index) {
+  auto drawCell = [&](int index) {
     const auto sprite = static_cast<SpriteKind>(index);
-    if (!isAtlasSprite(sprite)) continue;
+    if (!isAtlasSprite(sprite)) return;
     const int x0 = (index % atlas.columns) * atlas.cellSize;
     const int y0 = (index / atlas.columns) * atlas.cellSize;
     for (int y = 0; y < atlas.cellSize; ++y) {
@@ -293,8 +297,30 @@ SpriteAtlas buildSpriteAtlas(int cellSize) {
         px[3] = 255;
       }
     }
-  }
+  };
+  // The cells are independent and each writes only its own pixels; the atlas is on the path
+  // to the first frame, so a few threads share it.
+  std::atomic<int> next{0};
+  const int helpers = std::min(4, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  WorkerPool::shared().run(helpers, [&] {
+    for (int index = next++; index < kSpriteKindCount; index = next++) drawCell(index);
+  });
   return atlas;
+}
+
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& rgba, int width, int height) {
+  const int w = width / 2, h = height / 2;
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  auto at = [&](int x, int y, int c) { return rgba[(static_cast<size_t>(y) * width + x) * 4 + c]; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+        out[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace fc

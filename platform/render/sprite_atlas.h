@@ -32,8 +32,15 @@ struct SpriteAtlas {
   glm::vec4 cellUv(SpriteKind sprite) const;
 };
 
-/// Builds the atlas; `cellSize` is clamped to 16..512.
+/// Builds the atlas; `cellSize` is clamped to 16..512. The cells are drawn on up to four
+/// threads of the shared worker pool besides the caller's.
 SpriteAtlas buildSpriteAtlas(int cellSize = 128);
+
+/// The next mipmap level of an RGBA8 image of `width` x `height` (both even): each texel the
+/// rounded mean of the 2 x 2 block above it. The renderer makes the atlas's levels with it, down
+/// to one texel per cell, because glGenerateMipmap has a software driver compile a blit shader
+/// at start-up.
+std::vector<uint8_t> halveImage(const std::vector<uint8_t>& rgba, int width, int height);
 
 /// True for the sprites that come from the atlas (everything but Solid and RoundedPanel).
 bool isAtlasSprite(SpriteKind sprite);

@@ -185,9 +185,17 @@ bool UiPass::init(std::string* error) {
   atlas_ = buildSpriteAtlas(128);
   glGenTextures(1, &atlasTexture_);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.width(), atlas_.height(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, atlas_.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // Levels down to a texel per cell, halved here (see halveImage); the pixels are not kept.
+  std::vector<uint8_t> level = std::move(atlas_.rgba);
+  int mips = 0;
+  for (int w = atlas_.width(), h = atlas_.height(), cell = atlas_.cellSize;; w /= 2, h /= 2, cell /= 2) {
+    glTexImage2D(GL_TEXTURE_2D, mips, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    if (cell % 2 != 0) break;
+    level = halveImage(level, w, h);
+    ++mips;
+  }
+  atlas_.rgba = {};
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mips);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

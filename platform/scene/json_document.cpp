@@ -193,6 +193,16 @@ std::string syntaxErrorLine(const std::string& text, const std::string& fileName
   return line(stop, lexer);
 }
 
+}  // namespace
+
+// Every value stores its full pointer, so long keys nested deep under a large array could cost
+// far more than the text itself; such a file is treated as damaged.
+std::size_t maxPointerBytes(std::size_t textBytes) {
+  return std::min<std::size_t>(64 * textBytes + (16u << 20), UINT32_MAX);
+}
+
+namespace {
+
 // Builds the document from SAX events like nlohmann's own DOM builder (a repeated key
 // overwrites), but keeps the byte position and message of a failure.
 class DomBuilder {
@@ -211,7 +221,13 @@ class DomBuilder {
   bool end_object() { return close(); }
   bool end_array() { return close(); }
   bool key(json::string_t& k) {
-    member_ = &(*stack_.back())[k];
+    // The member's pointer: its object's, '/', the key with '~' and '/' escaped to two bytes.
+    keyPath_ = paths_.back().length + 1 + k.size() +
+               static_cast<std::size_t>(std::count_if(k.begin(), k.end(), [](char c) { return c == '~' || c == '/'; }));
+    // A repeat is only noted here; the position scan finds it again to say where both are.
+    auto [it, added] = stack_.back()->get_ref<json::object_t&>().emplace(std::move(k), nullptr);
+    repeatedKey = repeatedKey || !added;
+    member_ = &it->second;
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const json::exception& ex) {
@@ -222,12 +238,35 @@ class DomBuilder {
   }
 
   bool failed = false;
+  bool repeatedKey = false;
+  std::size_t deepest = 0;       // most containers open at once
+  std::size_t pointerBytes = 0;  // what the position scan's pointer table will hold
   std::size_t bytesRead = 0;
   std::string message;
 
  private:
+  struct Path {
+    std::size_t length;     // of the container's own pointer
+    std::size_t count = 0;  // array elements so far
+  };
+
+  // The pointer length of the value being placed, summed as the position scan will store it.
+  std::size_t notePath() {
+    std::size_t length = 0;
+    if (!stack_.empty()) {
+      if (stack_.back()->is_array()) {
+        length = paths_.back().length + 1 + std::to_string(paths_.back().count++).size();
+      } else {
+        length = keyPath_;
+      }
+    }
+    pointerBytes += length;
+    return length;
+  }
+
   template <typename V>
   json* place(V&& v) {
+    valuePath_ = notePath();
     if (stack_.empty()) {
       root_ = json(std::forward<V>(v));
       return &root_;
@@ -246,16 +285,22 @@ class DomBuilder {
   }
   bool open(json::value_t type) {
     stack_.push_back(place(type));
+    paths_.push_back({valuePath_});
+    deepest = std::max(deepest, stack_.size());
     return true;
   }
   bool close() {
     stack_.pop_back();
+    paths_.pop_back();
     return true;
   }
 
   json& root_;
   std::vector<json*> stack_;
+  std::vector<Path> paths_;  // beside stack_
   json* member_ = nullptr;
+  std::size_t keyPath_ = 0;
+  std::size_t valuePath_ = 0;
 };
 
 // ---- pointer segments -----------------------------------------------------------------------
@@ -355,8 +400,18 @@ std::optional<JsonDocument> JsonDocument::parse(std::string text, std::string fi
       report(error, syntaxErrorLine(text, doc.fileName_, builder.bytesRead, builder.message));
       return std::nullopt;
     }
-    if (!doc.recordPositions(text, error)) return std::nullopt;
-    if (!doc.sortPositions(error)) return std::nullopt;
+    // Most documents are only asked where something is when they hold an error, so the
+    // position scan waits for the first question: unless the text may be one the scan rejects
+    // (a repeated key, deep nesting, a NUL byte, a huge pointer table), then it runs now and
+    // says why.
+    const bool scanNow = builder.repeatedKey || builder.deepest >= static_cast<std::size_t>(kMaxDepth) ||
+                         text.find('\0') != std::string::npos ||
+                         builder.pointerBytes > maxPointerBytes(text.size()) / 2;
+    if (!scanNow) {
+      doc.text_ = std::move(text);
+      return doc;
+    }
+    if (!doc.recordPositions(text, error) || !doc.sortPositions(error)) return std::nullopt;
     return doc;
   } catch (const std::exception& ex) {  // only allocation failures get here
     report(error, fileName + ": cannot parse: " + ex.what());
@@ -385,7 +440,7 @@ std::optional<JsonDocument> JsonDocument::load(const std::string& path, std::str
   return parse(std::move(text), path, error);
 }
 
-bool JsonDocument::recordPositions(const std::string& text, std::string* error) {
+bool JsonDocument::recordPositions(const std::string& text, std::string* error) const {
   struct Frame {
     bool array;
     std::uint32_t index;
@@ -398,9 +453,7 @@ bool JsonDocument::recordPositions(const std::string& text, std::string* error) 
   std::size_t lineStart = pos;
   int line = 1;
   TextPosition key;
-  // Every value stores its full pointer, so long keys nested deep under a large array could
-  // cost far more than the text itself; such a file is treated as damaged.
-  const std::size_t maxPointerBytes = std::min<std::size_t>(64 * size + (16u << 20), UINT32_MAX);
+  const std::size_t pointerLimit = maxPointerBytes(size);
 
   auto here = [&] { return TextPosition{line, static_cast<int>(pos - lineStart + 1)}; };
   auto skipSpace = [&] {
@@ -426,7 +479,7 @@ bool JsonDocument::recordPositions(const std::string& text, std::string* error) 
 
   for (;;) {
     skipSpace();
-    if (pointers_.size() + path.size() > maxPointerBytes) {
+    if (pointers_.size() + path.size() > pointerLimit) {
       return fail("too deeply nested to index its positions");
     }
     entries_.push_back({static_cast<std::uint32_t>(pointers_.size()),
@@ -484,11 +537,17 @@ bool JsonDocument::recordPositions(const std::string& text, std::string* error) 
   }
 }
 
-bool JsonDocument::sortPositions(std::string* error) {
+void JsonDocument::sortEntries() const {
+  if (sorted_) return;
   std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
     const auto pa = pointerOf(a), pb = pointerOf(b);
     return pa != pb ? pa < pb : a.order < b.order;
   });
+  sorted_ = true;
+}
+
+bool JsonDocument::sortPositions(std::string* error) {
+  sortEntries();
   // A repeated key leaves neighbouring entries with one pointer (and so do the values nested
   // under it). The first repeat in document order is the key the author wrote twice.
   const Entry* repeat = nullptr;
@@ -517,6 +576,13 @@ bool JsonDocument::sortPositions(std::string* error) {
 }
 
 const JsonDocument::Entry* JsonDocument::find(std::string_view pointer) const {
+  if (!text_.empty()) {
+    // parse() made sure the scan accepts this text.
+    std::string ignored;
+    recordPositions(text_, &ignored);
+    text_ = {};
+  }
+  sortEntries();
   auto it = std::lower_bound(entries_.begin(), entries_.end(), pointer,
                              [&](const Entry& e, std::string_view p) { return pointerOf(e) < p; });
   return it != entries_.end() && pointerOf(*it) == pointer ? &*it : nullptr;

@@ -6,7 +6,9 @@
 // offending value. Parsing is nlohmann-json: no comments; a key repeated within one object is
 // an error (with last-one-wins, a stray "objects": [] at the end would quietly empty a scene).
 // After a successful parse one linear scan over the text records the line and column of each
-// value under its JSON pointer, so lookups cost a binary search and no parse-time hooks.
+// value under its JSON pointer. The scan and the sort wait for the first lookup (most documents
+// are only asked where something is when they hold an error), which then costs a binary
+// search; there are no parse-time hooks.
 // Limits: texts over 1 GiB, nesting deeper than kMaxDepth levels, and files whose pointer
 // table would dwarf the text (long keys nested deep above big arrays) are rejected.
 #include <cstdint>
@@ -72,10 +74,12 @@ class JsonDocument {
 
   /// The position scan over text nlohmann has accepted; false (with one error line) when the
   /// document is too deep or has bytes after its value that nlohmann took for its end.
-  bool recordPositions(const std::string& text, std::string* error);
+  bool recordPositions(const std::string& text, std::string* error) const;
   /// Sorts entries_ by pointer; false (with one error line at the second occurrence) when an
   /// object repeats a key.
   bool sortPositions(std::string* error);
+  /// Sorts entries_ by pointer, once (on the first lookup).
+  void sortEntries() const;
   const Entry* find(std::string_view pointer) const;
   std::string_view pointerOf(const Entry& e) const {
     return std::string_view(pointers_).substr(e.offset, e.length);
@@ -83,9 +87,14 @@ class JsonDocument {
 
   nlohmann::json root_;
   std::string fileName_;
-  std::string pointers_;        // every recorded pointer, back to back
-  std::vector<Entry> entries_;  // sorted by pointer once parsed
+  mutable std::string text_;    // until the position scan has run (on the first lookup)
+  mutable std::string pointers_;  // every recorded pointer, back to back
+  mutable std::vector<Entry> entries_;  // sorted by pointer when first looked up
+  mutable bool sorted_ = false;
 };
+
+/// The largest pointer table the position scan builds for a text of `textBytes`.
+std::size_t maxPointerBytes(std::size_t textBytes);
 
 /// Names a value for "got ..." messages: `a number (3.5)`, `a string ("fast")` (long strings
 /// are cut after about 30 bytes), `true`, `null`, `an object`, `an array of 3`.

@@ -65,7 +65,7 @@ class FileReader final : public FieldReadContext {
   }
   void deferReference(const std::string& path, const std::string& expected,
                       std::function<bool(SceneObject*)> assign) override {
-    deferred_.push_back({path, expected, std::move(assign), owner_, doc_.where(pointer()), label()});
+    deferred_.push_back({path, expected, std::move(assign), owner_, pointer(), label()});
   }
   std::shared_ptr<Asset> findAsset(const std::string& name) override {
     auto it = scene_.assets().find(name);
@@ -250,7 +250,7 @@ class FileReader final : public FieldReadContext {
       }
       if (!target || !d.assign(target)) {
         failed_ = true;
-        *error_ = d.where + ": " + d.label + ": expected " + d.expected + ", got " + quoteText(p) +
+        *error_ = doc_.where(d.pointer) + ": " + d.label + ": expected " + d.expected + ", got " + quoteText(p) +
                   (target ? "" : " (no such object)");
       }
     }
@@ -261,7 +261,7 @@ class FileReader final : public FieldReadContext {
     std::string path, expected;
     std::function<bool(SceneObject*)> assign;
     SceneObject* owner;
-    std::string where, label;
+    std::string pointer, label;  // pointer: where the reference is, made a file position only for an error line
   };
   struct Scope {
     Scope(FileReader& r, const std::string& key) : r(r) { r.stack_.push_back("/" + escapePointerToken(key)); }
@@ -320,21 +320,22 @@ bool loadDocument(Scene& scene, const std::string& path, std::optional<JsonDocum
       return false;
     }
     for (size_t i = 0; i < inc.size(); ++i) {
-      std::string where = doc->where("/include/" + std::to_string(i));
+      // A position costs the document's position scan, so it is looked up for error lines only.
+      auto where = [&] { return doc->where("/include/" + std::to_string(i)); };
       if (!inc[i].is_string()) {
-        *error = where + ": scene: expected a file name, got " + describeJson(inc[i]);
+        *error = where() + ": scene: expected a file name, got " + describeJson(inc[i]);
         return false;
       }
       std::string file = (fs::path(path).parent_path() / inc[i].get<std::string>()).lexically_normal().string();
       // Checked here so that the error points at the include, not at a file that is not there.
       std::error_code ec;
       if (!fs::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary).is_open()) {
-        *error = where + ": scene: expected a readable scene file to include, got " + quoteText(inc[i].get<std::string>()) +
+        *error = where() + ": scene: expected a readable scene file to include, got " + quoteText(inc[i].get<std::string>()) +
                  " (cannot read " + file + ")";
         return false;
       }
       if (std::find(includeChain.begin(), includeChain.end(), file) != includeChain.end()) {
-        *error = where + ": scene: expected a file that does not include itself, got " + quoteText(inc[i].get<std::string>());
+        *error = where() + ": scene: expected a file that does not include itself, got " + quoteText(inc[i].get<std::string>());
         return false;
       }
       includeChain.push_back(file);

@@ -83,6 +83,28 @@ TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
   fs::remove_all(dir);
 }
 
+// In a window every scene is checked while the window and renderer are set up, and a damaged
+// one that would only be loaded later still stops the game before the store is created.
+TEST(DesktopWindow, ADamagedLaterSceneStopsTheGameBeforeTheStoreIsTouched) {
+  if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  fs::path dir = fs::temp_directory_path() / ("fc_desktop_bad_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "content" / "scenes");
+  std::ofstream(dir / "content" / "build.json")
+      << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}, {"name": "later", "file": "scenes/later.json"}]})";
+  std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
+  std::ofstream(dir / "content" / "scenes" / "later.json") << "{\"objects\": [\n  {\"name\": \"A\", \"layer\": 99}\n]}";
+  const fc::test::ShellResult run = fc::test::runShell(
+      "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1400x24' " + std::string(FIRECREW_BINARY) + " --content " +
+      (dir / "content").string() + " --data-dir " + (dir / "data").string() + " --screenshot " +
+      (dir / "shot.png").string() + " --at 1");
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("later.json:2:26: /A: expected a layer number 0..31, got a number (99)"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(dir / "data"));
+  EXPECT_FALSE(fs::exists(dir / "shot.png"));
+  fs::remove_all(dir);
+}
+
 TEST(DesktopWindow, FillsAnyShapeFromTallPhoneToLandscapeAndBarsOnlyBeyond) {
   if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
   fs::path dir = fs::temp_directory_path() / ("fc_desktop_fit_" + std::to_string(::getpid()));

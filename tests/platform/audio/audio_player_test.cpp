@@ -10,6 +10,7 @@
 
 #include "platform/audio/audio_access.h"
 #include "platform/audio/audio_player.h"
+#include "platform/audio/clip_synth.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
@@ -121,6 +122,50 @@ TEST_F(AudioPlayerTest, AClipIsLoadedAgainIntoANewDevice) {
   setAudioDevice(nullptr);
   p->play();
   EXPECT_TRUE(p->isPlaying()) << "back on the first device, with the clip it loaded before";
+}
+
+// Records what a device that sounds is given.
+struct SoundingDevice final : AudioDevice {
+  bool available() const override { return true; }
+  ClipHandle load(const AudioClipData& clip) override {
+    loaded.push_back(clip);
+    return ClipHandle{static_cast<uint32_t>(loaded.size())};
+  }
+  VoiceId play(ClipHandle clip, float, float, bool) override { return clip ? VoiceId{clip.value} : VoiceId{}; }
+  void stop(VoiceId) override {}
+  void stopAll() override {}
+  bool playing(VoiceId) const override { return false; }
+  void setVoiceVolume(VoiceId, float) override {}
+  void setVoicePaused(VoiceId, bool) override {}
+  void setMasterVolume(float) override {}
+  float masterVolume() const override { return 1.0f; }
+  void advance(double) override {}
+  std::vector<AudioClipData> loaded;
+};
+
+// A silent device gets a clip's length alone; one that sounds gets the samples synthesizeClip
+// makes, whichever of them asked first.
+TEST_F(AudioPlayerTest, SilentDevicesPlayByLengthAndSoundingOnesGetTheSynthesisedSamples) {
+  for (const char* name : {"siren", "theme"}) {
+    SCOPED_TRACE(name);
+    const AudioClipData made = *synthesizeClip(name);
+    AudioPlayer* p = player(name);
+    p->play();
+    ASSERT_TRUE(p->isPlaying());
+    const double seconds = static_cast<double>(made.frames()) / made.sampleRate;
+    device().advance(seconds - 0.02);
+    EXPECT_TRUE(p->isPlaying());
+    device().advance(0.04);
+    EXPECT_FALSE(p->isPlaying()) << "the voice lasts exactly the clip's length";
+
+    static SoundingDevice sounding;  // outlives every clip that remembers it
+    setAudioDevice(&sounding);
+    p->play();
+    setAudioDevice(nullptr);
+    ASSERT_FALSE(sounding.loaded.empty());
+    EXPECT_EQ(sounding.loaded.back().samples, made.samples);
+    EXPECT_EQ(sounding.loaded.back().loopable, made.loopable);
+  }
 }
 
 TEST_F(AudioPlayerTest, UnknownClipWarnsOnceAndStaysSilent) {

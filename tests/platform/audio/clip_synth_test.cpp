@@ -77,6 +77,8 @@ TEST_F(BuiltInClips, EachIsAudibleMonoPcmOfItsLengthAndBelowFullScale) {
     EXPECT_EQ(clip.loopable, e.loopable);
     EXPECT_GE(clip.lengthSeconds(), e.minSeconds);
     EXPECT_LE(clip.lengthSeconds(), e.maxSeconds);
+    // A silent device plays the clip by this length without making it.
+    EXPECT_EQ(builtInClipFrames(name), clip.frames());
     // Headroom: nothing reaches full scale, so mixing a few voices does not clip at once.
     EXPECT_LT(peakOf(clip), 32000);
     // Audible: an RMS of ~-40 dBFS or more, and a peak that is not mere rounding noise.
@@ -143,6 +145,7 @@ TEST_F(BuiltInClips, SteadyLoopsHoldTheirLevelIntoTheSeam) {
 }
 
 TEST(SynthesizeClip, UnknownNamesGiveNothing) {
+  EXPECT_FALSE(builtInClipFrames("nope"));
   for (const char* name : {"", "Theme", "coin ", "music", "theme2"}) {
     EXPECT_FALSE(synthesizeClip(name).has_value()) << '"' << name << '"';
   }

@@ -261,6 +261,31 @@ TEST(SpriteAtlas, EveryIconHasAShapeInsideItsOwnCell) {
   }
 }
 
+// The renderer's mip levels: every level down to eight texels a cell keeps each icon, and the
+// empty cells stay empty, so no level mixes a neighbour into a cell.
+TEST(SpriteAtlas, HalvedLevelsKeepEachIconInItsOwnCell) {
+  SpriteAtlas atlas = buildSpriteAtlas(32);
+  std::vector<uint8_t> level = atlas.rgba;
+  int w = atlas.width(), h = atlas.height();
+  for (int cell = atlas.cellSize / 2; cell >= 8; cell /= 2) {
+    level = halveImage(level, w, h);
+    w /= 2;
+    h /= 2;
+    SCOPED_TRACE(cell);
+    ASSERT_EQ(level.size(), static_cast<size_t>(w) * h * 4);
+    for (int k = 0; k < kSpriteKindCount; ++k) {
+      const int x0 = (k % atlas.columns) * cell, y0 = (k / atlas.columns) * cell;
+      int inside = 0;
+      for (int y = 0; y < cell; ++y)
+        for (int x = 0; x < cell; ++x) inside += level[(static_cast<size_t>(y0 + y) * w + x0 + x) * 4] >= 128;
+      EXPECT_EQ(inside > 0, isAtlasSprite(static_cast<SpriteKind>(k))) << "sprite " << k;
+    }
+  }
+  // Each texel is the rounded mean of its 2 x 2 block, channel by channel.
+  const std::vector<uint8_t> block = {1, 0, 255, 10, 2, 0, 255, 10, 2, 1, 255, 10, 2, 1, 254, 10};
+  EXPECT_EQ(halveImage(block, 2, 2), (std::vector<uint8_t>{2, 1, 255, 10}));
+}
+
 // ---- PNG output ----
 
 class PngWriterTest : public ::testing::Test {
