@@ -56,7 +56,13 @@ float Canvas::scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match,
 }
 
 float Canvas::scaleFactor() const {
-  return scaleFactorFor(engine().input.screenSize(), reference(), match_, keepReferenceHeight_);
+  const glm::vec2 screen = engine().input.screenSize();
+  Scaled& c = scaled_;
+  if (screen != c.screen || referenceResolution_ != c.reference || match_ != c.match ||
+      keepReferenceHeight_ != c.keepReferenceHeight)
+    c = {screen, referenceResolution_, match_, keepReferenceHeight_,
+         scaleFactorFor(screen, reference(), match_, keepReferenceHeight_)};
+  return c.scale;
 }
 
 glm::vec2 Canvas::size() const { return engine().input.screenSize() / scaleFactor(); }
