@@ -173,7 +173,9 @@ TEST(TransformCacheTest, WorldValuesMatchAFreshComputationAfterEveryKindOfChange
         EXPECT_NEAR(o->lossyScale()[i], fresh.scale[i], 1e-5f);
       }
       EXPECT_GT(std::abs(glm::dot(o->rotation(), fresh.rotation)), 1 - 1e-5f);
-      if (fresh.matrix != b.matrix) EXPECT_NE(o->transformVersion(), b.version) << "moved, but the version stayed";
+      if (fresh.matrix != b.matrix) {
+        EXPECT_NE(o->transformVersion(), b.version) << "moved, but the version stayed";
+      }
     }
   }
 }
