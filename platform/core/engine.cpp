@@ -101,6 +101,7 @@ void Engine::runStarts() {
     // Not active now: it is queued again when it becomes active and enabled.
     if (!c->enabledState_ || c->object_->destroyPending_) continue;
     c->started_ = true;
+    refreshFrameReady(*c);
     c->onStart();
   }
   startBatch_.clear();
@@ -109,16 +110,25 @@ void Engine::runStarts() {
 void Engine::runFrames() {
   const size_t count = frameList_.size();
   for (size_t i = 0; i < count; ++i) {
+    if (!frameReady_[i]) continue;
     Component* c = frameList_[i];
-    if (!c || !c->started_ || !c->enabledState_ || c->object_->destroyPending_) continue;
+    if (c->object_->destroyPending_) continue;
     c->onFrame();
-    if (c->frameless_) {
-      // Nothing to do every frame: off the list, so later frames do not walk past it.
-      frameList_[i] = nullptr;
-      c->inFrameList_ = false;
-      frameListHasHoles_ = true;
-    }
+    // Nothing to do every frame: off the list, so later frames do not walk past it.
+    if (c->frameless_ && c->inFrameList_) leaveFrameList(*c);
   }
+}
+
+void Engine::refreshFrameReady(const Component& c) {
+  if (c.inFrameList_) frameReady_[c.frameSlot_] = c.started_ && c.enabledState_;
+}
+
+void Engine::leaveFrameList(Component& c) {
+  if (!c.inFrameList_) return;
+  frameList_[c.frameSlot_] = nullptr;
+  frameReady_[c.frameSlot_] = 0;
+  c.inFrameList_ = false;
+  frameListHasHoles_ = true;
 }
 
 // --- lifecycle ----------------------------------------------------------------------------------
@@ -135,12 +145,15 @@ void Engine::activateComponent(Component& c) {
     c.created_ = true;
     if (!c.inFrameList_) {
       c.inFrameList_ = true;
+      c.frameSlot_ = static_cast<std::uint32_t>(frameList_.size());
       frameList_.push_back(&c);
+      frameReady_.push_back(0);
     }
     c.onCreate();
   }
   if (c.enabled_ && !c.enabledState_ && c.object_->activeInHierarchy_ && !c.destroyed_) {
     c.enabledState_ = true;
+    refreshFrameReady(c);
     c.onEnable();
   }
   if (c.enabledState_ && !c.started_ && !c.startQueued_) {
@@ -152,6 +165,7 @@ void Engine::activateComponent(Component& c) {
 void Engine::deactivateComponent(Component& c) {
   if (!c.enabledState_) return;
   c.enabledState_ = false;
+  refreshFrameReady(c);
   c.onDisable();
 }
 
@@ -373,11 +387,7 @@ void Engine::teardown(SceneObject& root) {
     for (auto& c : o->components_) {
       routines_.stopAllOwnedBy(*c);
       routines_.cancelInvokesOf(*c);
-      if (c->inFrameList_) {
-        auto it = std::find(frameList_.begin(), frameList_.end(), c.get());
-        if (it != frameList_.end()) *it = nullptr;
-        frameListHasHoles_ = true;
-      }
+      leaveFrameList(*c);
     }
   // Walked again: the callbacks above may have added children to, or moved them out of, the
   // tree that is about to be freed.
@@ -413,11 +423,7 @@ void Engine::processDestroys() {
         c->destroyed_ = true;
         c->onDestroy();
       }
-      if (c->inFrameList_) {
-        auto it = std::find(frameList_.begin(), frameList_.end(), c);
-        if (it != frameList_.end()) *it = nullptr;
-        frameListHasHoles_ = true;
-      }
+      leaveFrameList(*c);
       auto& list = o.components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
     }
@@ -436,7 +442,17 @@ void Engine::teardownScene(Scene& scene) {
 void Engine::endOfFrame() {
   processDestroys();
   if (frameListHasHoles_) {
-    frameList_.erase(std::remove(frameList_.begin(), frameList_.end(), nullptr), frameList_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < frameList_.size(); ++i) {
+      Component* c = frameList_[i];
+      if (!c) continue;
+      c->frameSlot_ = static_cast<std::uint32_t>(kept);
+      frameList_[kept] = c;
+      frameReady_[kept] = frameReady_[i];
+      ++kept;
+    }
+    frameList_.resize(kept);
+    frameReady_.resize(kept);
     frameListHasHoles_ = false;
   }
   processLoads(false);

@@ -17,6 +17,7 @@
 //  10. drawing       (only when a renderer is attached)
 //  11. end of frame  destroys (and delayed destroys that fell due), then scene loads
 // Subsystems (UI, physics, tweens, navigation, ...) plug into phases 2, 3 and 7–10 as FrameSystems.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -192,6 +193,9 @@ class Engine {
   void processLoads(bool force);
   bool performLoad(const PendingLoad& load);
   void teardown(SceneObject& object);
+  /// Keeps the component's frameReady_ byte in step with its started and enabled state.
+  void refreshFrameReady(const Component& component);
+  void leaveFrameList(Component& component);
   void teardownScene(Scene& scene);
   Scene& sceneForNewObjects();
 
@@ -209,6 +213,9 @@ class Engine {
   std::string loadError_;
 
   std::vector<Component*> frameList_;
+  // Per frame-list slot: its component is started and enabled. The walk reads these bytes and
+  // touches only the components that will run, not the many that are idle (pooled, hidden).
+  std::vector<std::uint8_t> frameReady_;
   bool frameListHasHoles_ = false;
   std::vector<Handle<Component>> startQueue_;
   std::vector<Handle<Component>> startBatch_;
