@@ -78,10 +78,11 @@ void Engine::step(float frameSeconds) {
   inFrame_ = false;
 }
 
-void Engine::addSystem(std::type_index type, std::unique_ptr<FrameSystem> system, FramePhase phase) {
+void Engine::addSystem(size_t slot, std::unique_ptr<FrameSystem> system, FramePhase phase) {
   FrameSystem* raw = system.get();
   systems_.push_back(std::move(system));
-  systemIndex_[type] = raw;
+  if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+  systemSlots_[slot] = raw;
   phaseSystems_.emplace_back(phase, raw);
 }
 

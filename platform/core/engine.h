@@ -22,8 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/random.h"
@@ -79,17 +77,16 @@ class Engine {
   /// The subsystem of type T, created on first use (T needs a static `kPhase`).
   template <class T>
   T& system() {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    if (it != systemIndex_.end()) return *static_cast<T*>(it->second);
+    if (T* found = findSystem<T>()) return *found;
     auto owned = std::make_unique<T>();
     T& ref = *owned;
-    addSystem(std::type_index(typeid(T)), std::move(owned), T::kPhase);
+    addSystem(systemSlotOf<T>(), std::move(owned), T::kPhase);
     return ref;
   }
   template <class T>
   T* findSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = systemSlotOf<T>();
+    return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
   }
 
   // --- objects ----------------------------------------------------------------------------
@@ -184,7 +181,15 @@ class Engine {
 
   SceneObject* instantiateImpl(const SceneObject& original, SceneObject* parent, const glm::vec3* position,
                                const glm::quat* rotation);
-  void addSystem(std::type_index type, std::unique_ptr<FrameSystem> system, FramePhase phase);
+  // Every system type gets a small number of its own on first use, so that finding a system
+  // (many times a frame) is an array read rather than a hash of its type.
+  static inline size_t systemTypeCount_ = 0;
+  template <class T>
+  static size_t systemSlotOf() {
+    static const size_t slot = systemTypeCount_++;
+    return slot;
+  }
+  void addSystem(size_t slot, std::unique_ptr<FrameSystem> system, FramePhase phase);
   void stepSystems(FramePhase phase);
   void runStarts();
   void runFrames();
@@ -202,7 +207,7 @@ class Engine {
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<FrameSystem>> systems_;
   std::vector<std::pair<FramePhase, FrameSystem*>> phaseSystems_;
-  std::unordered_map<std::type_index, FrameSystem*> systemIndex_;
+  std::vector<FrameSystem*> systemSlots_;  // by systemSlotOf<T>(); null where none exists
 
   std::vector<BuildEntry> buildList_;
   std::vector<std::unique_ptr<Scene>> scenes_;
