@@ -77,9 +77,10 @@ void Canvas::layout() {
   const float scale = scaleFactor();
   SceneObject& o = object();
   o.setPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
-  o.setRotation(glm::quat(1, 0, 0, 0));
+  if (o.rotation() != glm::quat(1, 0, 0, 0)) o.setRotation(glm::quat(1, 0, 0, 0));
   o.setLocalScale({scale, scale, 1.0f});
-  const UiRect r = rect(false);
+  const glm::vec2 size = screen / scale;  // size(), without asking for the scale again
+  const UiRect r{-size * 0.5f, size};
   const LaidOut now{{r.min.x, r.min.y, r.size.x, r.size.y}, RectTransform::layoutVersion(),
                     SceneObject::hierarchyVersion()};
   if (now.rect == laidOut_.rect && now.layoutVersion == laidOut_.layoutVersion &&
