@@ -117,7 +117,9 @@ void WaterArc::place(glm::vec3 from, glm::vec3 to) {
 
 void WaterArc::swell() {
   // A slow swell travelling down the jet: sin(flow - 14 mid), from one sine and cosine a frame.
-  const float flow = static_cast<float>(engine().time.now) * 9.0f;
+  constexpr double kFlowCycles = 9.0 / 6.283185307179586;  // a swell of 9 radians a second
+  const double now = engine().time.now;
+  const float flow = wavePhase(now, kFlowCycles);
   const float sinFlow = std::sin(flow), cosFlow = std::cos(flow);
   for (int i = 0; i < kSegments; ++i) {
     SceneObject* s = segments_[static_cast<size_t>(i)].get();
@@ -129,7 +131,8 @@ void WaterArc::swell() {
     // A little longer than the step, so the joints of the bent chain stay closed.
     s->setLocalScale({width, lengths_[static_cast<size_t>(i)] * 1.08f, width});
   }
-  if (SceneObject* sp = splash_.get()) sp->setLocalScale(glm::vec3(1 + 0.15f * std::sin(flow * 1.7f)));
+  if (SceneObject* sp = splash_.get())
+    sp->setLocalScale(glm::vec3(1 + 0.15f * std::sin(wavePhase(now, 1.7 * kFlowCycles))));
 }
 
 }  // namespace fc
