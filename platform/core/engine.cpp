@@ -83,12 +83,13 @@ void Engine::addSystem(size_t slot, std::unique_ptr<FrameSystem> system, FramePh
   systems_.push_back(std::move(system));
   if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
   systemSlots_[slot] = raw;
-  phaseSystems_.emplace_back(phase, raw);
+  phaseSystems_[static_cast<size_t>(phase)].push_back(raw);
 }
 
 void Engine::stepSystems(FramePhase phase) {
-  for (size_t i = 0; i < phaseSystems_.size(); ++i)
-    if (phaseSystems_[i].first == phase) phaseSystems_[i].second->step(*this);
+  // By index: a system's step may create another system.
+  const std::vector<FrameSystem*>& list = phaseSystems_[static_cast<size_t>(phase)];
+  for (size_t i = 0; i < list.size(); ++i) list[i]->step(*this);
 }
 
 void Engine::runStarts() {
@@ -436,7 +437,7 @@ void Engine::processDestroys() {
 }
 
 void Engine::teardownScene(Scene& scene) {
-  for (auto& [phase, system] : phaseSystems_) system->onSceneUnloading(scene);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onSceneUnloading(scene);
   while (!scene.roots_.empty()) teardown(*scene.roots_.back());
 }
 

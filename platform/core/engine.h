@@ -17,6 +17,7 @@
 //  10. drawing       (only when a renderer is attached)
 //  11. end of frame  destroys (and delayed destroys that fell due), then scene loads
 // Subsystems (UI, physics, tweens, navigation, ...) plug into phases 2, 3 and 7–10 as FrameSystems.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -206,7 +207,8 @@ class Engine {
 
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<FrameSystem>> systems_;
-  std::vector<std::pair<FramePhase, FrameSystem*>> phaseSystems_;
+  // Each phase's systems in the order they were added.
+  std::array<std::vector<FrameSystem*>, static_cast<size_t>(FramePhase::Draw) + 1> phaseSystems_;
   std::vector<FrameSystem*> systemSlots_;  // by systemSlotOf<T>(); null where none exists
 
   std::vector<BuildEntry> buildList_;
