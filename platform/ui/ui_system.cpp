@@ -42,27 +42,24 @@ bool isInteractive(const SceneObject& o) {
   return false;
 }
 
-// Top down: each object's placement and rectangle come from its parent's in the walk, so a
-// test is one visit per object instead of a walk up the parents for every widget.
-SceneObject* hitIn(SceneObject& o, glm::vec2 p, const glm::mat4& parentToWorld, const UiRect& parentRect) {
+// Top down: each object's rectangle comes from its parent's in the walk, so a test is one
+// visit per object instead of a walk up the parents for every widget (placements are the
+// objects' cached world matrices).
+SceneObject* hitIn(SceneObject& o, glm::vec2 p, const UiRect& parentRect) {
   if (!o.activeInHierarchy()) return nullptr;
   const RectTransform* rt = o.getComponent<RectTransform>();
   const bool interactive = rt && isInteractive(o);
   if (!interactive && o.childCount() == 0) return nullptr;  // most widgets: nothing to place
-  const glm::mat4 toWorld = parentToWorld * o.localMatrix();
   UiRect rect;  // an object without a rectangle counts as an empty one at its origin
   if (const Canvas* canvas = o.getComponent<Canvas>()) rect = canvas->rect(false);
   else if (rt) rect = rt->rectIn(parentRect);
   for (int i = o.childCount() - 1; i >= 0; --i)
-    if (SceneObject* hit = hitIn(*o.child(i), p, toWorld, rect)) return hit;
-  if (interactive && RectTransform::containsScreenPoint(toWorld, rect, p)) return &o;
+    if (SceneObject* hit = hitIn(*o.child(i), p, rect)) return hit;
+  if (interactive && RectTransform::containsScreenPoint(o.localToWorld(), rect, p)) return &o;
   return nullptr;
 }
 
-SceneObject* hitUnder(SceneObject& root, glm::vec2 p) {
-  const SceneObject* parent = root.parent();
-  return hitIn(root, p, parent ? parent->localToWorld() : glm::mat4(1.0f), RectTransform::parentRectOf(root, false));
-}
+SceneObject* hitUnder(SceneObject& root, glm::vec2 p) { return hitIn(root, p, RectTransform::parentRectOf(root, false)); }
 
 void deliver(SceneObject* target, PointerCall call, const PointerEvent& e) {
   if (!target) return;
