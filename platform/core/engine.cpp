@@ -281,6 +281,8 @@ SceneObject* Engine::instantiateImpl(const SceneObject& original, SceneObject* p
       dst->components_.push_back(std::move(nc));
     }
   }
+  ++SceneObject::componentsVersion_;
+
   // 3. Copy the fields, redirecting references into the copied tree.
   for (auto& [src, dst] : componentPairs)
     dst->typeInfo()->copyFields(src->typeInfo()->fromBase(const_cast<Component*>(src)),
@@ -428,6 +430,7 @@ void Engine::processDestroys() {
       leaveFrameList(*c);
       auto& list = o.components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+      ++SceneObject::componentsVersion_;
     }
     std::vector<Handle<SceneObject>> objects;
     objects.swap(destroyQueue_);

@@ -311,6 +311,7 @@ Component* SceneObject::addComponent(std::unique_ptr<Component> component) {
   if (!raw->type_) raw->type_ = TypeRegistry::instance().find(std::type_index(typeid(*raw)));
   raw->castRow();
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   if (live_ && activeInHierarchy_ && Engine::hasCurrent()) Engine::current().activateComponent(*raw);
   return raw;
 }

@@ -120,6 +120,8 @@ class SceneObject : public HandleTarget {
   /// Goes up whenever any object anywhere gets a new parent (or none): layouts that depend on
   /// the hierarchy compare it to know whether they may be out of date.
   static std::uint64_t hierarchyVersion() { return hierarchyVersion_; }
+  /// Goes up whenever a component is added to or removed from any object.
+  static std::uint64_t componentsVersion() { return componentsVersion_; }
 
   // --- components -------------------------------------------------------------------------
   template <class T>
@@ -183,6 +185,7 @@ class SceneObject : public HandleTarget {
   friend class SceneBuilder;
 
   static inline std::uint64_t hierarchyVersion_ = 0;
+  static inline std::uint64_t componentsVersion_ = 0;
   static inline std::uint64_t transformStamp_ = 0;
 
   /// Takes a rotation that is unit length already.
