@@ -42,9 +42,37 @@ std::optional<float> PanBoundsFit::highestRigY() const {
   return object().localPosition().y + (at - (*line + margin)) / perUnit;
 }
 
+PanBoundsFit::ViewKey PanBoundsFit::viewKey() const {
+  ViewKey key;
+  key.camera = mainCamera.get();
+  key.hud = keepAbove.get();
+  key.layoutVersion = RectTransform::layoutVersion();
+  key.hierarchyVersion = SceneObject::hierarchyVersion();
+  key.rigVersion = object().transformVersion();
+  key.anchor = anchor;
+  key.margin = margin;
+  if (const Camera* cam = key.camera) {
+    key.cameraVersion = cam->object().transformVersion();
+    key.screen = cam->screenSize();
+    key.aspect = cam->aspect();
+    key.orthographicSize = cam->orthographicSize();
+    key.fieldOfView = cam->fieldOfView();
+    key.orthographic = cam->orthographic();
+  }
+  // A version only ever grows when its object moves, so the sum changes whenever one does.
+  if (const SceneObject* hud = key.hud)
+    for (int i = 0; i < hud->childCount(); ++i) key.widgetsVersion += hud->child(i)->transformVersion();
+  return key;
+}
+
 void PanBoundsFit::onFrame() {
   CameraHandler* handler = cameraHandler.get();
-  const std::optional<float> highest = highestRigY();
+  const ViewKey key = viewKey();
+  if (fittedFor_ != key) {
+    highest_ = highestRigY();
+    fittedFor_ = key;
+  }
+  const std::optional<float> highest = highest_;
   if (!handler || !highest) {
     if (!warned_)
       log::warn("PanBoundsFit on '" + object().path() +

@@ -5,7 +5,9 @@
 // which `anchor` (the building's lowest front point) still shows above the top edge of
 // `keepAbove`'s children, and brings the rig down to it when a zoom or a new screen shape put it
 // higher. The scene's MAX_Y stays the limit where the HUD leaves more room; MIN_Y is never
-// passed. Sits on the camera rig, after its CameraHandler.
+// passed. Sits on the camera rig, after its CameraHandler. The limit is worked out again only
+// when the HUD's layout, a widget's place, the rig, the camera or the screen changed.
+#include <cstdint>
 #include <optional>
 
 #include <glm/glm.hpp>
@@ -32,8 +34,25 @@ class PanBoundsFit : public Component {
   void onFrame() override;
 
  private:
+  // Everything highestRigY() reads; the same again gives the same answer.
+  struct ViewKey {
+    const Camera* camera = nullptr;
+    const SceneObject* hud = nullptr;
+    std::uint64_t layoutVersion = 0, hierarchyVersion = 0;
+    std::uint64_t rigVersion = 0, cameraVersion = 0, widgetsVersion = 0;
+    glm::vec2 screen{0.0f};
+    float aspect = 0, orthographicSize = 0, fieldOfView = 0;
+    bool orthographic = true;
+    glm::vec3 anchor{0.0f};
+    float margin = 0;
+    bool operator==(const ViewKey&) const = default;
+  };
+  ViewKey viewKey() const;
+
   float sceneMaxY_ = 0;  // the scene's MAX_Y, read at the first start
   bool warned_ = false;
+  std::optional<ViewKey> fittedFor_;  // the view the limit below was worked out for
+  std::optional<float> highest_;
 };
 
 }  // namespace fc

@@ -21,10 +21,13 @@ void FlameFlicker::onCreate() {
 
 void FlameFlicker::onFrame() {
   const float a = std::clamp(amount, 0.0f, 1.0f);
-  const float t = static_cast<float>(engine().time.now) * std::max(rate, 0.0f) * 6.2831853f + phase_;
-  // Two incommensurate waves, so the swing never settles into a visible beat.
-  const float tall = 0.7f * std::sin(t) + 0.3f * std::sin(2.3f * t + 1.0f);
-  const float wide = std::sin(1.7f * t + 2.0f);
+  // Two incommensurate waves of t = 2π rate now + phase, so the swing never settles into a
+  // visible beat: sin(t) and sin(2.3 t + 1) for the height, sin(1.7 t + 2) for the width.
+  const double now = engine().time.now;
+  const double r = std::max(rate, 0.0f);
+  const float tall = 0.7f * std::sin(wavePhase(now, r) + phase_) +
+                     0.3f * std::sin(wavePhase(now, 2.3 * r) + 2.3f * phase_ + 1.0f);
+  const float wide = std::sin(wavePhase(now, 1.7 * r) + 1.7f * phase_ + 2.0f);
   object().setLocalScale(base_ * glm::vec3(1 + 0.5f * a * wide, 1 + a * tall, 1 + 0.5f * a * wide));
 }
 

@@ -1,5 +1,6 @@
 #include "game/scene/water_arc.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -29,6 +30,16 @@ glm::quat fromUp(glm::vec3 dir) {
   if (d < -0.9999f) return glm::angleAxis(glm::pi<float>(), glm::vec3(1, 0, 0));
   return glm::angleAxis(std::acos(d), glm::normalize(glm::cross(up, dir)));
 }
+
+// cos and sin of 14 × each segment's middle (0..1 along the jet): the phase of its swell.
+const std::array<glm::vec2, WaterArc::kSegments> kPhase = [] {
+  std::array<glm::vec2, WaterArc::kSegments> phase{};
+  for (int i = 0; i < WaterArc::kSegments; ++i) {
+    const float mid = (static_cast<float>(i) + 0.5f) / WaterArc::kSegments;
+    phase[static_cast<size_t>(i)] = {std::cos(mid * 14), std::sin(mid * 14)};
+  }
+  return phase;
+}();
 
 }  // namespace
 
@@ -77,31 +88,51 @@ glm::vec3 WaterArc::target() const {
 void WaterArc::onFrame() {
   const glm::vec3 from = nozzleTip();
   const glm::vec3 to = target();
+  const std::uint64_t jetVersion = object().transformVersion();
+  if (from != placed_.from || to != placed_.to || rise != placed_.rise || jetVersion != placed_.jetVersion) {
+    place(from, to);
+    // Placing moves only the children, so the jet's version read before still holds.
+    placed_ = {from, to, rise, jetVersion};
+  }
+  swell();
+}
+
+void WaterArc::place(glm::vec3 from, glm::vec3 to) {
   const float height = rise * glm::length(to - from);
-  // A slow swell travelling down the jet, so the water reads as flowing.
-  const float flow = static_cast<float>(engine().time.now) * 9.0f;
   glm::vec3 a = from;
   for (int i = 0; i < kSegments; ++i) {
     const float t1 = static_cast<float>(i + 1) / kSegments;
     const glm::vec3 b = pointOnArc(from, to, height, t1);
-    SceneObject* s = segments_[static_cast<size_t>(i)].get();
-    if (s) {
-      const glm::vec3 d = b - a;
-      const float length = glm::length(d);
-      const float mid = (static_cast<float>(i) + 0.5f) / kSegments;
-      const float width = (widthAtNozzle + (widthAtTarget - widthAtNozzle) * mid) * (1 + 0.12f * std::sin(flow - mid * 14));
+    const glm::vec3 d = b - a;
+    const float length = glm::length(d);
+    lengths_[static_cast<size_t>(i)] = length;
+    if (SceneObject* s = segments_[static_cast<size_t>(i)].get()) {
       s->setPosition((a + b) * 0.5f);
       if (length > 1e-5f) s->setRotation(fromUp(d / length));
-      // A little longer than the step, so the joints of the bent chain stay closed.
-      s->setLocalScale({width, length * 1.08f, width});
     }
     a = b;
   }
-  if (SceneObject* sp = splash_.get()) {
-    sp->setPosition(to);
-    const float pulse = 1 + 0.15f * std::sin(flow * 1.7f);
-    sp->setLocalScale(glm::vec3(pulse));
+  if (SceneObject* sp = splash_.get()) sp->setPosition(to);
+}
+
+void WaterArc::swell() {
+  // A slow swell travelling down the jet: sin(flow - 14 mid), from one sine and cosine a frame.
+  constexpr double kFlowCycles = 9.0 / 6.283185307179586;  // a swell of 9 radians a second
+  const double now = engine().time.now;
+  const float flow = wavePhase(now, kFlowCycles);
+  const float sinFlow = std::sin(flow), cosFlow = std::cos(flow);
+  for (int i = 0; i < kSegments; ++i) {
+    SceneObject* s = segments_[static_cast<size_t>(i)].get();
+    if (!s) continue;
+    const float mid = (static_cast<float>(i) + 0.5f) / kSegments;
+    const glm::vec2 phase = kPhase[static_cast<size_t>(i)];
+    const float wave = sinFlow * phase.x - cosFlow * phase.y;
+    const float width = (widthAtNozzle + (widthAtTarget - widthAtNozzle) * mid) * (1 + 0.12f * wave);
+    // A little longer than the step, so the joints of the bent chain stay closed.
+    s->setLocalScale({width, lengths_[static_cast<size_t>(i)] * 1.08f, width});
   }
+  if (SceneObject* sp = splash_.get())
+    sp->setLocalScale(glm::vec3(1 + 0.15f * std::sin(wavePhase(now, 1.7 * kFlowCycles))));
 }
 
 }  // namespace fc

@@ -1,11 +1,14 @@
 #pragma once
 // WaterArc: the water cannon's jet drawn as an arc of water from the hose's nozzle to the flame
 // being put out. Sits on the jet object (CannonScript's `effect`), which is shown while the
-// firefighter sprays; each frame it lays a chain of translucent segments along a parabola from
-// the nozzle to its target and a splash where the water lands. The target is the first active
+// firefighter sprays; it lays a chain of translucent segments along a parabola from the nozzle
+// to its target and a splash where the water lands, again whenever an end (or the jet) moved,
+// and swells the segments' width every frame so the water reads as flowing. The target is the first active
 // flame of the first active fire group of the cannon it belongs to (the nearest CannonScript up
 // its parents), so the water follows the flames as they go out and as the group shrinks; with
 // no flame left it lands kReach units ahead of the nozzle.
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -39,10 +42,22 @@ class WaterArc : public Component {
 
  private:
   glm::vec3 nozzleTip() const;
+  /// Lays the segments and the splash along the arc from `from` to `to`.
+  void place(glm::vec3 from, glm::vec3 to);
+  /// Sets the segments' and the splash's scale for this moment of the flow.
+  void swell();
 
   CannonScript* cannon_ = nullptr;
   std::vector<ObjectRef> segments_;
   ObjectRef splash_;
+  // What the chain was last laid for; the same again leaves the segments where they are.
+  struct Placed {
+    glm::vec3 from{NAN}, to{NAN};
+    float rise = NAN;
+    std::uint64_t jetVersion = 0;
+  };
+  Placed placed_;
+  std::array<float, kSegments> lengths_{};  // each segment's span along the arc, world units
 };
 
 }  // namespace fc

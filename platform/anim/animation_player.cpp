@@ -71,15 +71,16 @@ void AnimationPlayer::advance(float seconds) {
   if (!playing_ || state_.empty()) return;
   time_ += seconds * std::max(speed, 0.0f);
   if (!clip_) return;  // a state without a clip only keeps time
-  std::shared_ptr<AnimationClip> clip = clip_;  // an event may play another state
-  const float length = clip->length;
+  // Read once: an event may play another state, and fireUpTo tells when one did.
+  const float length = clip_->length;
+  const bool loop = clip_->loop;
   if (length <= 0) {
     time_ = 0;
-    if (!clip->loop) playing_ = false;
+    if (!loop) playing_ = false;
     fireUpTo(0);  // a pose fires its events once per play
     return;
   }
-  if (!clip->loop) {
+  if (!loop) {
     if (time_ >= length - kSlack) {
       time_ = length;
       playing_ = false;

@@ -15,6 +15,7 @@
 //   onQuit     when the app quits, before the scene is torn down
 // Deactivating the object stops every routine that its components own; disabling a single
 // component (setEnabled(false)) does not.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -94,6 +95,7 @@ class Component : public HandleTarget {
   bool destroyed_ = false;    // onDestroy ran or is about to
   bool inFrameList_ = false;
   bool frameless_ = false;    // onFrame is Component's own (does nothing)
+  std::uint32_t frameSlot_ = 0;  // its index in the engine's frame list while inFrameList_
   mutable int castRow_ = -1;  // set when added to an object (typeid is the full type by then)
 };
 

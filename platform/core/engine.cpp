@@ -78,16 +78,18 @@ void Engine::step(float frameSeconds) {
   inFrame_ = false;
 }
 
-void Engine::addSystem(std::type_index type, std::unique_ptr<FrameSystem> system, FramePhase phase) {
+void Engine::addSystem(size_t slot, std::unique_ptr<FrameSystem> system, FramePhase phase) {
   FrameSystem* raw = system.get();
   systems_.push_back(std::move(system));
-  systemIndex_[type] = raw;
-  phaseSystems_.emplace_back(phase, raw);
+  if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+  systemSlots_[slot] = raw;
+  phaseSystems_[static_cast<size_t>(phase)].push_back(raw);
 }
 
 void Engine::stepSystems(FramePhase phase) {
-  for (size_t i = 0; i < phaseSystems_.size(); ++i)
-    if (phaseSystems_[i].first == phase) phaseSystems_[i].second->step(*this);
+  // By index: a system's step may create another system.
+  const std::vector<FrameSystem*>& list = phaseSystems_[static_cast<size_t>(phase)];
+  for (size_t i = 0; i < list.size(); ++i) list[i]->step(*this);
 }
 
 void Engine::runStarts() {
@@ -101,6 +103,7 @@ void Engine::runStarts() {
     // Not active now: it is queued again when it becomes active and enabled.
     if (!c->enabledState_ || c->object_->destroyPending_) continue;
     c->started_ = true;
+    refreshFrameReady(*c);
     c->onStart();
   }
   startBatch_.clear();
@@ -109,16 +112,25 @@ void Engine::runStarts() {
 void Engine::runFrames() {
   const size_t count = frameList_.size();
   for (size_t i = 0; i < count; ++i) {
+    if (!frameReady_[i]) continue;
     Component* c = frameList_[i];
-    if (!c || !c->started_ || !c->enabledState_ || c->object_->destroyPending_) continue;
+    if (c->object_->destroyPending_) continue;
     c->onFrame();
-    if (c->frameless_) {
-      // Nothing to do every frame: off the list, so later frames do not walk past it.
-      frameList_[i] = nullptr;
-      c->inFrameList_ = false;
-      frameListHasHoles_ = true;
-    }
+    // Nothing to do every frame: off the list, so later frames do not walk past it.
+    if (c->frameless_ && c->inFrameList_) leaveFrameList(*c);
   }
+}
+
+void Engine::refreshFrameReady(const Component& c) {
+  if (c.inFrameList_) frameReady_[c.frameSlot_] = c.started_ && c.enabledState_;
+}
+
+void Engine::leaveFrameList(Component& c) {
+  if (!c.inFrameList_) return;
+  frameList_[c.frameSlot_] = nullptr;
+  frameReady_[c.frameSlot_] = 0;
+  c.inFrameList_ = false;
+  frameListHasHoles_ = true;
 }
 
 // --- lifecycle ----------------------------------------------------------------------------------
@@ -135,12 +147,15 @@ void Engine::activateComponent(Component& c) {
     c.created_ = true;
     if (!c.inFrameList_) {
       c.inFrameList_ = true;
+      c.frameSlot_ = static_cast<std::uint32_t>(frameList_.size());
       frameList_.push_back(&c);
+      frameReady_.push_back(0);
     }
     c.onCreate();
   }
   if (c.enabled_ && !c.enabledState_ && c.object_->activeInHierarchy_ && !c.destroyed_) {
     c.enabledState_ = true;
+    refreshFrameReady(c);
     c.onEnable();
   }
   if (c.enabledState_ && !c.started_ && !c.startQueued_) {
@@ -152,6 +167,7 @@ void Engine::activateComponent(Component& c) {
 void Engine::deactivateComponent(Component& c) {
   if (!c.enabledState_) return;
   c.enabledState_ = false;
+  refreshFrameReady(c);
   c.onDisable();
 }
 
@@ -265,6 +281,8 @@ SceneObject* Engine::instantiateImpl(const SceneObject& original, SceneObject* p
       dst->components_.push_back(std::move(nc));
     }
   }
+  ++SceneObject::componentsVersion_;
+
   // 3. Copy the fields, redirecting references into the copied tree.
   for (auto& [src, dst] : componentPairs)
     dst->typeInfo()->copyFields(src->typeInfo()->fromBase(const_cast<Component*>(src)),
@@ -373,11 +391,7 @@ void Engine::teardown(SceneObject& root) {
     for (auto& c : o->components_) {
       routines_.stopAllOwnedBy(*c);
       routines_.cancelInvokesOf(*c);
-      if (c->inFrameList_) {
-        auto it = std::find(frameList_.begin(), frameList_.end(), c.get());
-        if (it != frameList_.end()) *it = nullptr;
-        frameListHasHoles_ = true;
-      }
+      leaveFrameList(*c);
     }
   // Walked again: the callbacks above may have added children to, or moved them out of, the
   // tree that is about to be freed.
@@ -413,13 +427,10 @@ void Engine::processDestroys() {
         c->destroyed_ = true;
         c->onDestroy();
       }
-      if (c->inFrameList_) {
-        auto it = std::find(frameList_.begin(), frameList_.end(), c);
-        if (it != frameList_.end()) *it = nullptr;
-        frameListHasHoles_ = true;
-      }
+      leaveFrameList(*c);
       auto& list = o.components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+      ++SceneObject::componentsVersion_;
     }
     std::vector<Handle<SceneObject>> objects;
     objects.swap(destroyQueue_);
@@ -429,14 +440,24 @@ void Engine::processDestroys() {
 }
 
 void Engine::teardownScene(Scene& scene) {
-  for (auto& [phase, system] : phaseSystems_) system->onSceneUnloading(scene);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onSceneUnloading(scene);
   while (!scene.roots_.empty()) teardown(*scene.roots_.back());
 }
 
 void Engine::endOfFrame() {
   processDestroys();
   if (frameListHasHoles_) {
-    frameList_.erase(std::remove(frameList_.begin(), frameList_.end(), nullptr), frameList_.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < frameList_.size(); ++i) {
+      Component* c = frameList_[i];
+      if (!c) continue;
+      c->frameSlot_ = static_cast<std::uint32_t>(kept);
+      frameList_[kept] = c;
+      frameReady_[kept] = frameReady_[i];
+      ++kept;
+    }
+    frameList_.resize(kept);
+    frameReady_.resize(kept);
     frameListHasHoles_ = false;
   }
   processLoads(false);

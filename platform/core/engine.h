@@ -17,12 +17,12 @@
 //  10. drawing       (only when a renderer is attached)
 //  11. end of frame  destroys (and delayed destroys that fell due), then scene loads
 // Subsystems (UI, physics, tweens, navigation, ...) plug into phases 2, 3 and 7–10 as FrameSystems.
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/random.h"
@@ -78,17 +78,16 @@ class Engine {
   /// The subsystem of type T, created on first use (T needs a static `kPhase`).
   template <class T>
   T& system() {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    if (it != systemIndex_.end()) return *static_cast<T*>(it->second);
+    if (T* found = findSystem<T>()) return *found;
     auto owned = std::make_unique<T>();
     T& ref = *owned;
-    addSystem(std::type_index(typeid(T)), std::move(owned), T::kPhase);
+    addSystem(systemSlotOf<T>(), std::move(owned), T::kPhase);
     return ref;
   }
   template <class T>
   T* findSystem() const {
-    auto it = systemIndex_.find(std::type_index(typeid(T)));
-    return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t slot = systemSlotOf<T>();
+    return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
   }
 
   // --- objects ----------------------------------------------------------------------------
@@ -183,7 +182,15 @@ class Engine {
 
   SceneObject* instantiateImpl(const SceneObject& original, SceneObject* parent, const glm::vec3* position,
                                const glm::quat* rotation);
-  void addSystem(std::type_index type, std::unique_ptr<FrameSystem> system, FramePhase phase);
+  // Every system type gets a small number of its own on first use, so that finding a system
+  // (many times a frame) is an array read rather than a hash of its type.
+  static inline size_t systemTypeCount_ = 0;
+  template <class T>
+  static size_t systemSlotOf() {
+    static const size_t slot = systemTypeCount_++;
+    return slot;
+  }
+  void addSystem(size_t slot, std::unique_ptr<FrameSystem> system, FramePhase phase);
   void stepSystems(FramePhase phase);
   void runStarts();
   void runFrames();
@@ -192,13 +199,17 @@ class Engine {
   void processLoads(bool force);
   bool performLoad(const PendingLoad& load);
   void teardown(SceneObject& object);
+  /// Keeps the component's frameReady_ byte in step with its started and enabled state.
+  void refreshFrameReady(const Component& component);
+  void leaveFrameList(Component& component);
   void teardownScene(Scene& scene);
   Scene& sceneForNewObjects();
 
   RoutineScheduler routines_;
   std::vector<std::unique_ptr<FrameSystem>> systems_;
-  std::vector<std::pair<FramePhase, FrameSystem*>> phaseSystems_;
-  std::unordered_map<std::type_index, FrameSystem*> systemIndex_;
+  // Each phase's systems in the order they were added.
+  std::array<std::vector<FrameSystem*>, static_cast<size_t>(FramePhase::Draw) + 1> phaseSystems_;
+  std::vector<FrameSystem*> systemSlots_;  // by systemSlotOf<T>(); null where none exists
 
   std::vector<BuildEntry> buildList_;
   std::vector<std::unique_ptr<Scene>> scenes_;
@@ -209,6 +220,9 @@ class Engine {
   std::string loadError_;
 
   std::vector<Component*> frameList_;
+  // Per frame-list slot: its component is started and enabled. The walk reads these bytes and
+  // touches only the components that will run, not the many that are idle (pooled, hidden).
+  std::vector<std::uint8_t> frameReady_;
   bool frameListHasHoles_ = false;
   std::vector<Handle<Component>> startQueue_;
   std::vector<Handle<Component>> startBatch_;

@@ -1,20 +1,20 @@
 #include "platform/core/handle.h"
 
+#include <vector>
+
 namespace fc {
 namespace {
 
-struct Slot {
-  HandleTarget* target = nullptr;
-  uint32_t generation = 1;
-};
+using detail::HandleSlot;
 
 struct SlotTable {
-  std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
+  std::vector<HandleSlot> slots{HandleSlot{}};  // slot 0 is the null handle
   std::vector<uint32_t> freeList;
 };
 
 SlotTable& table() {
-  static SlotTable t;
+  // Never destroyed: handles may still be read while static objects go away at exit.
+  static SlotTable& t = *new SlotTable;
   return t;
 }
 
@@ -27,7 +27,9 @@ HandleTarget::HandleTarget() {
     t.freeList.pop_back();
   } else {
     index_ = static_cast<uint32_t>(t.slots.size());
-    t.slots.push_back(Slot{});
+    t.slots.push_back(HandleSlot{});
+    detail::g_handleSlots = t.slots.data();
+    detail::g_handleSlotCount = static_cast<uint32_t>(t.slots.size());
   }
   t.slots[index_].target = this;
   generation_ = t.slots[index_].generation;
@@ -35,19 +37,10 @@ HandleTarget::HandleTarget() {
 
 HandleTarget::~HandleTarget() {
   SlotTable& t = table();
-  Slot& s = t.slots[index_];
+  HandleSlot& s = t.slots[index_];
   s.target = nullptr;
   ++s.generation;
   t.freeList.push_back(index_);
 }
-
-namespace detail {
-HandleTarget* lookupHandle(uint32_t index, uint32_t generation) {
-  const SlotTable& t = table();
-  if (index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[index];
-  return s.generation == generation ? s.target : nullptr;
-}
-}  // namespace detail
 
 }  // namespace fc

@@ -29,8 +29,21 @@ class HandleTarget {
 };
 
 namespace detail {
-HandleTarget* lookupHandle(uint32_t index, uint32_t generation);
+struct HandleSlot {
+  HandleTarget* target = nullptr;
+  uint32_t generation = 1;
+};
+// The slot table's storage, published by the table whenever it grows, so that a lookup (many
+// per frame) is two array reads inlined at the caller. Empty until the first target exists.
+inline const HandleSlot* g_handleSlots = nullptr;
+inline uint32_t g_handleSlotCount = 0;
+
+inline HandleTarget* lookupHandle(uint32_t index, uint32_t generation) {
+  if (index >= g_handleSlotCount) return nullptr;
+  const HandleSlot& s = g_handleSlots[index];
+  return s.generation == generation ? s.target : nullptr;
 }
+}  // namespace detail
 
 template <class T>
 class Handle {

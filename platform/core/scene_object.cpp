@@ -62,7 +62,34 @@ void SceneObject::refreshActiveInHierarchy(bool parentActive) {
 // --- transform ------------------------------------------------------------------------------
 
 glm::vec3 SceneObject::localEulerAngles() const { return eulerDegreesFromQuat(localRotation_); }
-void SceneObject::setLocalEulerAngles(glm::vec3 d) { localRotation_ = quatFromEulerDegrees(d); }
+void SceneObject::setLocalEulerAngles(glm::vec3 d) { storeLocalRotation(quatFromEulerDegrees(d)); }
+
+void SceneObject::markWorldDirty() {
+  worldDirty_ = true;
+  world_.inverseValid = false;
+  worldVersion_ = ++transformStamp_;
+  for (auto& c : children_)
+    if (!c->worldDirty_) c->markWorldDirty();
+}
+
+void SceneObject::computeWorld() const {
+  // The same arithmetic as walking up the parents on every read, so a cached value is exactly
+  // what a fresh computation gives.
+  if (parent_) {
+    parent_->refreshWorld();
+    const WorldPose& p = parent_->world_;
+    world_.matrix = p.matrix * localMatrix();
+    world_.position = glm::vec3(p.matrix * glm::vec4(localPosition_, 1));
+    world_.rotation = glm::normalize(p.rotation * localRotation_);
+    world_.scale = p.scale * localScale_;
+  } else {
+    world_.matrix = localMatrix();
+    world_.position = localPosition_;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  worldDirty_ = false;
+}
 
 glm::mat4 SceneObject::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -71,33 +98,44 @@ glm::mat4 SceneObject::localMatrix() const {
 }
 
 glm::mat4 SceneObject::localToWorld() const {
-  return parent_ ? parent_->localToWorld() * localMatrix() : localMatrix();
+  refreshWorld();
+  return world_.matrix;
 }
 
-glm::mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 SceneObject::worldToLocal() const {
+  refreshWorld();
+  if (!world_.inverseValid) {
+    world_.inverse = glm::inverse(world_.matrix);
+    world_.inverseValid = true;
+  }
+  return world_.inverse;
+}
 
 glm::vec3 SceneObject::position() const {
-  return parent_ ? glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1)) : localPosition_;
+  refreshWorld();
+  return world_.position;
 }
 
 void SceneObject::setPosition(glm::vec3 world) {
-  localPosition_ = parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(world, 1)) : world;
+  setLocalPosition(parent_ ? glm::vec3(parent_->worldToLocal() * glm::vec4(world, 1)) : world);
 }
 
 glm::quat SceneObject::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  refreshWorld();
+  return world_.rotation;
 }
 
 void SceneObject::setRotation(glm::quat world) {
   world = glm::normalize(world);
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  storeLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world);
 }
 
 glm::vec3 SceneObject::eulerAngles() const { return eulerDegreesFromQuat(rotation()); }
 void SceneObject::setEulerAngles(glm::vec3 d) { setRotation(quatFromEulerDegrees(d)); }
 
 glm::vec3 SceneObject::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  refreshWorld();
+  return world_.scale;
 }
 
 glm::vec3 SceneObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -108,14 +146,14 @@ void SceneObject::translate(glm::vec3 delta, Space space) {
   if (space == Space::World) {
     setPosition(position() + delta);
   } else {
-    localPosition_ += localRotation_ * delta;
+    setLocalPosition(localPosition_ + localRotation_ * delta);
   }
 }
 
 void SceneObject::rotate(glm::vec3 axis, float degrees, Space space) {
   glm::quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
   if (space == Space::Local) {
-    localRotation_ = glm::normalize(localRotation_ * turn);
+    storeLocalRotation(glm::normalize(localRotation_ * turn));
   } else {
     setRotation(turn * rotation());
   }
@@ -169,6 +207,7 @@ std::unique_ptr<SceneObject> SceneObject::detach() {
       list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
       parent_ = nullptr;
       ++hierarchyVersion_;
+      transformChanged();
       return self;
     }
   }
@@ -178,6 +217,7 @@ std::unique_ptr<SceneObject> SceneObject::detach() {
 void SceneObject::adopt(std::unique_ptr<SceneObject> child, int index) {
   ++hierarchyVersion_;
   child->parent_ = this;
+  child->transformChanged();
   child->setSceneRecursive(scene_);
   if (index < 0 || index > childCount()) {
     children_.push_back(std::move(child));
@@ -211,7 +251,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     setPosition(worldPos);
     setRotation(worldRot);
     glm::vec3 parentScale = parent_ ? parent_->lossyScale() : glm::vec3(1);
-    localScale_ = worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) * glm::sign(parentScale);
+    setLocalScale(worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) * glm::sign(parentScale));
   }
   refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
   if (live_ && Engine::hasCurrent()) {
@@ -271,6 +311,7 @@ Component* SceneObject::addComponent(std::unique_ptr<Component> component) {
   if (!raw->type_) raw->type_ = TypeRegistry::instance().find(std::type_index(typeid(*raw)));
   raw->castRow();
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   if (live_ && activeInHierarchy_ && Engine::hasCurrent()) Engine::current().activateComponent(*raw);
   return raw;
 }

@@ -4,6 +4,9 @@
 // Holds a name, a tag, a layer (0..31), an active flag, a transform (local position, rotation
 // as a quaternion with Euler access in degrees, scale; world values derived through the
 // parents), an ordered list of children (owned) and the attached components (owned).
+// World values are cached: a change of the local transform or of the parent marks the object
+// and its subtree out of date, and the next read recomputes them once. transformVersion() lets
+// per-frame code skip the objects that did not move.
 // Objects are created by the engine (scene loads, instantiate, createObject) and destroyed by
 // it at the end of a frame; game code refers to them through Handle<SceneObject>.
 //
@@ -52,13 +55,21 @@ class SceneObject : public HandleTarget {
 
   // --- transform --------------------------------------------------------------------------
   glm::vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+  void setLocalPosition(glm::vec3 p) {
+    if (p == localPosition_) return;
+    localPosition_ = p;
+    transformChanged();
+  }
   glm::quat localRotation() const { return localRotation_; }
-  void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+  void setLocalRotation(glm::quat q) { storeLocalRotation(glm::normalize(q)); }
   glm::vec3 localEulerAngles() const;            ///< degrees
   void setLocalEulerAngles(glm::vec3 degrees);
   glm::vec3 localScale() const { return localScale_; }
-  void setLocalScale(glm::vec3 s) { localScale_ = s; }
+  void setLocalScale(glm::vec3 s) {
+    if (s == localScale_) return;
+    localScale_ = s;
+    transformChanged();
+  }
 
   glm::vec3 position() const;                     ///< world position
   void setPosition(glm::vec3 world);
@@ -71,6 +82,13 @@ class SceneObject : public HandleTarget {
   glm::mat4 localMatrix() const;
   glm::mat4 localToWorld() const;
   glm::mat4 worldToLocal() const;
+  /// Changes whenever this object's world position, rotation or scale may have changed: its own
+  /// local transform, a parent's, or its parent itself. Values are unique across all objects,
+  /// so a cache that remembers (object, version) also notices a different object.
+  std::uint64_t transformVersion() const {
+    refreshWorld();
+    return worldVersion_;
+  }
   glm::vec3 transformPoint(glm::vec3 local) const { return glm::vec3(localToWorld() * glm::vec4(local, 1)); }
   glm::vec3 inverseTransformPoint(glm::vec3 world) const { return glm::vec3(worldToLocal() * glm::vec4(world, 1)); }
   glm::vec3 forward() const;  ///< world +z of this object
@@ -102,6 +120,8 @@ class SceneObject : public HandleTarget {
   /// Goes up whenever any object anywhere gets a new parent (or none): layouts that depend on
   /// the hierarchy compare it to know whether they may be out of date.
   static std::uint64_t hierarchyVersion() { return hierarchyVersion_; }
+  /// Goes up whenever a component is added to or removed from any object.
+  static std::uint64_t componentsVersion() { return componentsVersion_; }
 
   // --- components -------------------------------------------------------------------------
   template <class T>
@@ -165,6 +185,24 @@ class SceneObject : public HandleTarget {
   friend class SceneBuilder;
 
   static inline std::uint64_t hierarchyVersion_ = 0;
+  static inline std::uint64_t componentsVersion_ = 0;
+  static inline std::uint64_t transformStamp_ = 0;
+
+  /// Takes a rotation that is unit length already.
+  void storeLocalRotation(glm::quat q) {
+    if (q == localRotation_) return;
+    localRotation_ = q;
+    transformChanged();
+  }
+  /// Marks the world values of this object and its subtree out of date.
+  void transformChanged() {
+    if (!worldDirty_) markWorldDirty();
+  }
+  void markWorldDirty();
+  void refreshWorld() const {
+    if (worldDirty_) computeWorld();
+  }
+  void computeWorld() const;
 
   void refreshActiveInHierarchy(bool parentActive);
   void setSceneRecursive(Scene* scene);
@@ -184,6 +222,20 @@ class SceneObject : public HandleTarget {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1.0f};
+
+  // The world values derived from the parents. While one object is out of date its whole
+  // subtree is, so marking stops at an object already marked and a read only walks up.
+  struct WorldPose {
+    glm::mat4 matrix{1.0f};
+    glm::mat4 inverse{1.0f};  // valid while inverseValid
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1, 0, 0, 0};
+    glm::vec3 scale{1.0f};
+    bool inverseValid = false;
+  };
+  mutable WorldPose world_;
+  mutable bool worldDirty_ = true;
+  std::uint64_t worldVersion_ = ++transformStamp_;
 
   SceneObject* parent_ = nullptr;
   Scene* scene_ = nullptr;

@@ -15,6 +15,8 @@
 //
 // Game code sees the other side of a contact as `Collider& other`; `other.object().tag()`
 // tells what it is.
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 #include "platform/core/component.h"
@@ -49,6 +51,8 @@ class Collider : public Component {
   bool syncedTrigger_ = false;
   int syncedLayer_ = 0;
   LayerMask syncedCollidesWith_ = kAllLayers;
+  std::uint64_t syncedTransformVersion_ = 0;  // the object's transformVersion placed last; 0: none
+  glm::vec3 syncedCenter_{0.0f};
 };
 
 /// Box centred on `center`; `size` is the full size along local x, y, z (world units at

@@ -114,10 +114,15 @@ void PhysicsSystem::syncCollider(Collider& c) {
     world_.setCollidesWith(c.id_, c.collidesWith);
     c.syncedCollidesWith_ = c.collidesWith;
   }
+  // Nearly every collider stands still nearly every frame: an unmoved object costs no world call.
+  const std::uint64_t version = o.transformVersion();
+  if (version == c.syncedTransformVersion_ && c.center == c.syncedCenter_) return;
   // The world entry's own center stays 0: the offset is folded in here so it can change.
   const glm::quat rotation = o.rotation();
   const glm::vec3 scale = o.lossyScale();
   world_.setTransform(c.id_, o.position() + rotation * (scale * c.center), rotation, scale);
+  c.syncedTransformVersion_ = version;
+  c.syncedCenter_ = c.center;
 }
 
 ColliderId PhysicsSystem::addToWorld(Collider& c) {
@@ -131,6 +136,7 @@ ColliderId PhysicsSystem::addToWorld(Collider& c) {
   c.syncedTrigger_ = desc.isTrigger;
   c.syncedLayer_ = desc.layer;
   c.syncedCollidesWith_ = desc.collidesWith;
+  c.syncedTransformVersion_ = 0;  // a new entry is placed at the next sync
   if (!id.valid()) {
     log::warn("Collider on '" + c.object().name() + "' was not added to the physics world: expected finite sizes");
     return id;

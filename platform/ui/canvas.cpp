@@ -56,7 +56,13 @@ float Canvas::scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match,
 }
 
 float Canvas::scaleFactor() const {
-  return scaleFactorFor(engine().input.screenSize(), reference(), match_, keepReferenceHeight_);
+  const glm::vec2 screen = engine().input.screenSize();
+  Scaled& c = scaled_;
+  if (screen != c.screen || referenceResolution_ != c.reference || match_ != c.match ||
+      keepReferenceHeight_ != c.keepReferenceHeight)
+    c = {screen, referenceResolution_, match_, keepReferenceHeight_,
+         scaleFactorFor(screen, reference(), match_, keepReferenceHeight_)};
+  return c.scale;
 }
 
 glm::vec2 Canvas::size() const { return engine().input.screenSize() / scaleFactor(); }
@@ -71,9 +77,10 @@ void Canvas::layout() {
   const float scale = scaleFactor();
   SceneObject& o = object();
   o.setPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
-  o.setRotation(glm::quat(1, 0, 0, 0));
+  if (o.rotation() != glm::quat(1, 0, 0, 0)) o.setRotation(glm::quat(1, 0, 0, 0));
   o.setLocalScale({scale, scale, 1.0f});
-  const UiRect r = rect(false);
+  const glm::vec2 size = screen / scale;  // size(), without asking for the scale again
+  const UiRect r{-size * 0.5f, size};
   const LaidOut now{{r.min.x, r.min.y, r.size.x, r.size.y}, RectTransform::layoutVersion(),
                     SceneObject::hierarchyVersion()};
   if (now.rect == laidOut_.rect && now.layoutVersion == laidOut_.layoutVersion &&

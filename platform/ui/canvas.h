@@ -70,6 +70,14 @@ class Canvas : public Component {
     std::uint64_t hierarchyVersion = 0;
   };
   LaidOut laidOut_;
+  // The scale factor for the inputs it was last worked out from (asked several times a frame).
+  struct Scaled {
+    glm::vec2 screen{NAN}, reference{NAN};
+    float match = NAN;
+    bool keepReferenceHeight = false;
+    float scale = 1;
+  };
+  mutable Scaled scaled_;
 };
 
 }  // namespace fc

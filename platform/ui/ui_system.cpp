@@ -42,26 +42,10 @@ bool isInteractive(const SceneObject& o) {
   return false;
 }
 
-// Top down: each object's placement and rectangle come from its parent's in the walk, so a
-// test is one visit per object instead of a walk up the parents for every widget.
-SceneObject* hitIn(SceneObject& o, glm::vec2 p, const glm::mat4& parentToWorld, const UiRect& parentRect) {
-  if (!o.activeInHierarchy()) return nullptr;
-  const RectTransform* rt = o.getComponent<RectTransform>();
-  const bool interactive = rt && isInteractive(o);
-  if (!interactive && o.childCount() == 0) return nullptr;  // most widgets: nothing to place
-  const glm::mat4 toWorld = parentToWorld * o.localMatrix();
-  UiRect rect;  // an object without a rectangle counts as an empty one at its origin
-  if (const Canvas* canvas = o.getComponent<Canvas>()) rect = canvas->rect(false);
-  else if (rt) rect = rt->rectIn(parentRect);
-  for (int i = o.childCount() - 1; i >= 0; --i)
-    if (SceneObject* hit = hitIn(*o.child(i), p, toWorld, rect)) return hit;
-  if (interactive && RectTransform::containsScreenPoint(toWorld, rect, p)) return &o;
-  return nullptr;
-}
-
-SceneObject* hitUnder(SceneObject& root, glm::vec2 p) {
-  const SceneObject* parent = root.parent();
-  return hitIn(root, p, parent ? parent->localToWorld() : glm::mat4(1.0f), RectTransform::parentRectOf(root, false));
+bool mayBeInteractive(const SceneObject& o) {
+  for (auto& c : o.components())
+    if (componentCast<Button>(c.get()) || componentCast<Image>(c.get())) return true;
+  return false;
 }
 
 void deliver(SceneObject* target, PointerCall call, const PointerEvent& e) {
@@ -145,11 +129,54 @@ SceneObject* UiSystem::hitTest(glm::vec2 screen) const {
   if (inFrame && hitCache_.valid && hitCache_.frame == frame && hitCache_.point == screen &&
       (!hitCache_.hit || hitCache_.hit.get()))
     return hitCache_.hit.get();
-  canvasesInDrawOrder(hitOrder_);
+  refreshHitList();
   SceneObject* found = nullptr;
-  for (auto it = hitOrder_.rbegin(); it != hitOrder_.rend() && !found; ++it) found = hitUnder((*it)->object(), screen);
+  for (const HitCandidate& h : hitList_.candidates) {
+    SceneObject* o = h.object.get();
+    if (!o || !o->activeInHierarchy() || !isInteractive(*o)) continue;
+    if (RectTransform::containsScreenPoint(o->localToWorld(), h.rect, screen)) {
+      found = o;
+      break;
+    }
+  }
   hitCache_ = {inFrame, frame, screen, ObjectRef(found)};
   return found;
+}
+
+void UiSystem::refreshHitList() const {
+  canvasesInDrawOrder(hitOrder_);
+  std::reverse(hitOrder_.begin(), hitOrder_.end());  // the canvas drawn last is hit first
+  HitList& l = hitList_;
+  bool same = l.valid && l.layoutVersion == RectTransform::layoutVersion() &&
+              l.hierarchyVersion == SceneObject::hierarchyVersion() &&
+              l.componentsVersion == SceneObject::componentsVersion() && l.canvases == hitOrder_;
+  for (size_t i = 0; same && i < hitOrder_.size(); ++i) {
+    const UiRect r = hitOrder_[i]->rect(false);
+    same = r.min == l.canvasRects[i].min && r.size == l.canvasRects[i].size;
+  }
+  if (same) return;
+  l.valid = true;
+  l.layoutVersion = RectTransform::layoutVersion();
+  l.hierarchyVersion = SceneObject::hierarchyVersion();
+  l.componentsVersion = SceneObject::componentsVersion();
+  l.canvases = hitOrder_;
+  l.canvasRects.clear();
+  l.candidates.clear();
+  for (Canvas* c : hitOrder_) {
+    l.canvasRects.push_back(c->rect(false));
+    collectCandidates(c->object(), RectTransform::parentRectOf(c->object(), false));
+  }
+}
+
+void UiSystem::collectCandidates(SceneObject& o, const UiRect& parentRect) const {
+  // The order of a top-down test: the children from the last, each before its parent. Inactive
+  // objects are collected too: a test checks activity as it is then.
+  const RectTransform* rt = o.getComponent<RectTransform>();
+  UiRect rect;  // an object without a rectangle counts as an empty one at its origin
+  if (const Canvas* canvas = o.getComponent<Canvas>()) rect = canvas->rect(false);
+  else if (rt) rect = rt->rectIn(parentRect);
+  for (int i = o.childCount() - 1; i >= 0; --i) collectCandidates(*o.child(i), rect);
+  if (rt && mayBeInteractive(o)) hitList_.candidates.push_back({ObjectRef(&o), rect});
 }
 
 const std::vector<Canvas*>& UiSystem::drawOrder() {

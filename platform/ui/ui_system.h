@@ -23,6 +23,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/handle.h"
+#include "platform/ui/rect_transform.h"
 
 namespace fc {
 
@@ -97,6 +98,24 @@ class UiSystem : public FrameSystem {
     ObjectRef hit;
   };
   mutable HitCache hitCache_;                       // hitTest(): this frame's answer
+  // The widgets a hit test may answer (a RectTransform and a Button or an Image), in the order
+  // a top-down test meets them, each with its rectangle. Rebuilt only when the canvases, the
+  // layout, the hierarchy or the components changed; a test then checks each one's activity,
+  // interactivity and placement as they are now.
+  struct HitCandidate {
+    ObjectRef object;
+    UiRect rect;
+  };
+  struct HitList {
+    bool valid = false;
+    std::uint64_t layoutVersion = 0, hierarchyVersion = 0, componentsVersion = 0;
+    std::vector<Canvas*> canvases;  // hit order (highest sortOrder first)
+    std::vector<UiRect> canvasRects;
+    std::vector<HitCandidate> candidates;
+  };
+  mutable HitList hitList_;
+  void refreshHitList() const;
+  void collectCandidates(SceneObject& object, const UiRect& parentRect) const;
   std::vector<Canvas*> drawOrder_;                  // drawOrder()
   std::vector<PointerState> nextFingers_;           // processTouches(): this frame's fingers
   std::vector<int> seenFingers_;                    // processTouches(): ids seen this frame

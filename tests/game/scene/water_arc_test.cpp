@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "game/scene/cannon_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -81,6 +83,37 @@ TEST_F(WaterArcTest, TheChainLeavesTheNozzleAndArchesAboveTheStraightLine) {
   EXPECT_EQ(WaterArc::pointOnArc({0, 0, 0}, {0, 0, 8}, 2, 0), glm::vec3(0, 0, 0));
   EXPECT_EQ(WaterArc::pointOnArc({0, 0, 0}, {0, 0, 8}, 2, 1), glm::vec3(0, 0, 8));
   EXPECT_EQ(WaterArc::pointOnArc({0, 0, 0}, {0, 0, 8}, 2, 0.5f), glm::vec3(0, 2, 4));
+}
+
+TEST_F(WaterArcTest, FollowsWhateverMovesAndKeepsSwellingWhileNothingDoes) {
+  // The start of the chain: where the water leaves the hose.
+  auto leaving = [&] {
+    return glm::vec3(jet->child(0)->localToWorld() * glm::vec4(0, -0.5f / 1.08f, 0, 1));
+  };
+  auto tip = [&] { return glm::vec3(hose->localToWorld() * glm::vec4(water->nozzleOffset, 1)); };
+  SceneObject* flame = groups[0]->child(0);
+  const struct {
+    const char* moved;
+    std::function<void()> move;
+  } moves[] = {
+      {"the flame", [&] { flame->setLocalPosition({-2, 1, 0}); }},
+      {"its group", [&] { groups[0]->setPosition({3, 0, 75}); }},
+      {"the hose", [&] { hose->setLocalEulerAngles({80, 10, 0}); }},
+      {"the jet under the chain", [&] { jet->setLocalPosition({0, 2, -1}); }},
+      {"the firefighter", [&] { jet->parent()->setPosition({1, 0, 58}); }},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.moved);
+    m.move();
+    engine.step(1 / 60.f);
+    EXPECT_LT(glm::distance(landing(), flame->position()), 0.02f);
+    EXPECT_LT(glm::distance(leaving(), tip()), 0.02f);
+  }
+  const float width = jet->child(0)->localScale().x;
+  engine.step(1 / 60.f);
+  engine.step(1 / 60.f);
+  EXPECT_NE(jet->child(0)->localScale().x, width) << "the water swells while it stands";
+  EXPECT_LT(glm::distance(landing(), flame->position()), 0.02f);
 }
 
 TEST_F(WaterArcTest, WithNoFireLeftTheWaterGoesStraightAheadOfTheHose) {

@@ -1,6 +1,8 @@
 // Lifecycle call order as the engine guarantees it, checked with a recording component.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/engine.h"
 #include "platform/core/type_registry.h"
 
@@ -20,12 +22,14 @@ class Recorder : public Component {
   void onStart() override { record("start"); }
   void onFrame() override {
     if (logFrames) record("frame");
+    if (then) then();
   }
   void onDisable() override { record("disable"); }
   void onDestroy() override { record("destroy"); }
   void onPause(bool p) override { record(p ? "pause" : "resume"); }
   void onQuit() override { record("quit"); }
   bool logFrames = false;
+  std::function<void()> then;  // runs after each recorded frame
 };
 
 FC_REGISTER_COMPONENT(Recorder) { type.field("label", &Recorder::label); }
@@ -169,6 +173,42 @@ TEST_F(LifecycleTest, DeactivationStopsRoutinesButDisablingAComponentDoesNot) {
   o->setActive(true);
   engine.step(1 / 60.f);
   EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(LifecycleTest, FramesKeepCreationOrderThroughTogglesAndDestruction) {
+  const char* labels[] = {"a", "b", "c", "d"};
+  SceneObject* objects[4];
+  Recorder* r[4];
+  for (int i = 0; i < 4; ++i) {
+    objects[i] = engine.createObject(labels[i]);
+    r[i] = add(objects[i], labels[i]);
+    r[i]->logFrames = true;
+  }
+  engine.step(1 / 60.f);
+  r[3]->setEnabled(false);
+  calls.clear();
+
+  // An earlier component's frame turns a later one off (it skips this frame) and another on
+  // (it runs this frame, in its place).
+  r[0]->then = [&] {
+    r[1]->setEnabled(false);
+    r[3]->setEnabled(true);
+  };
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.frame", "b.disable", "d.enable", "c.frame", "d.frame"}));
+
+  calls.clear();
+  r[0]->then = [&] { engine.destroy(objects[2]); };
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.frame", "d.frame", "c.disable", "c.destroy"}));
+
+  calls.clear();
+  r[0]->then = nullptr;
+  r[1]->setEnabled(true);
+  objects[3]->setActive(false);
+  objects[3]->setActive(true);
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b.enable", "d.disable", "d.enable", "a.frame", "b.frame", "d.frame"}));
 }
 
 }  // namespace

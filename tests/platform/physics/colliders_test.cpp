@@ -346,6 +346,23 @@ TEST_F(QueriesTest, QueriesSeeLayerChangesMovesAndDisabledCollidersAtOnce) {
   EXPECT_EQ(hit->collider, boxes[0]);
 }
 
+TEST_F(QueriesTest, CollidersFollowAMovedParentAndACenterChange) {
+  SceneObject* rig = engine.createObject("Rig");
+  boxes[0]->object().setParent(rig);
+  auto distance = [&] {
+    auto hit = physics().raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    return hit && hit->collider == boxes[0] ? hit->distance : -1.0f;
+  };
+  EXPECT_NEAR(distance(), 1.5f, 0.05f);
+  rig->setPosition({0.0f, 0.0f, 30.0f});
+  EXPECT_EQ(distance(), -1.0f) << "the box went with its parent";
+  engine.step(1.0f / 60.0f);
+  rig->setPosition({0.0f, 0.0f, 0.0f});
+  EXPECT_NEAR(distance(), 1.5f, 0.05f);
+  boxes[0]->center = {0.0f, 0.0f, -1.0f};
+  EXPECT_NEAR(distance(), 0.5f, 0.05f) << "a new center on an object that stood still";
+}
+
 TEST_F(QueriesTest, OverlapPoint2DFindsTheFrontColliderOnTheListedLayers) {
   // All three boxes cover (0, 0) in x/y; the one reaching furthest towards +z wins.
   EXPECT_EQ(physics().overlapPoint2D({0.2f, -0.2f}), boxes[2]);

@@ -209,6 +209,59 @@ TEST_F(PointerTest, TopmostInteractiveWidgetWins) {
   EXPECT_EQ(shop->workersBought, 1);
 }
 
+TEST_F(PointerTest, TheHitFollowsEveryChangeUnderAStillPointer) {
+  Button* target = button("Target", {0, 0}, 200);
+  SceneObject* plain = widget("Plain", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 300}, {0, 0});
+  const glm::vec2 centre{540, 960};
+  auto* ui = engine.findSystem<UiSystem>();
+  ASSERT_NE(ui, nullptr);
+  SceneObject* const none = nullptr;
+  SceneObject* const t = &target->object();
+  EXPECT_EQ(ui->hitTest(centre), t);
+
+  target->object().setLocalPosition(target->object().localPosition() + glm::vec3(500, 0, 0));
+  EXPECT_EQ(ui->hitTest(centre), none) << "moved away";
+  target->object().setLocalPosition(target->object().localPosition() - glm::vec3(500, 0, 0));
+  EXPECT_EQ(ui->hitTest(centre), t);
+
+  target->object().getComponent<RectTransform>()->setSizeDelta({10, 10});
+  EXPECT_EQ(ui->hitTest(centre + glm::vec2(50, 0)), none) << "shrunk";
+  target->object().getComponent<RectTransform>()->setSizeDelta({200, 200});
+  EXPECT_EQ(ui->hitTest(centre + glm::vec2(50, 0)), t);
+
+  Button* added = plain->addComponent<Button>();
+  EXPECT_EQ(ui->hitTest(centre), plain) << "a later sibling that became a button";
+  engine.destroy(added);
+  frame();
+  EXPECT_EQ(ui->hitTest(centre), t) << "and stopped being one";
+
+  plain->setParent(t, false);
+  plain->addComponent<Image>();
+  EXPECT_EQ(ui->hitTest(centre), plain) << "a child now";
+
+  SceneObject* overlay = engine.createObject("Overlay");
+  overlay->addComponent<Canvas>()->setSortOrder(3);
+  Button* top = button("Top", {0, 0}, 100, overlay);
+  EXPECT_EQ(ui->hitTest(centre), &top->object()) << "a new canvas on top";
+
+  // A band across the bottom of the screen, as wide as the canvas.
+  SceneObject* band = engine.createObject("Band", overlay);
+  auto* bandRect = band->addComponent<RectTransform>();
+  bandRect->setAnchors({0, 0}, {1, 0});
+  bandRect->setPivot({0.5f, 0});
+  bandRect->setSizeDelta({0, 100});
+  bandRect->setAnchoredPosition({0, 0});
+  band->addComponent<Button>();
+  EXPECT_EQ(ui->hitTest({1070, 50}), band);
+
+  engine.input.setScreenSize({1080, 2400});
+  frame();
+  EXPECT_EQ(ui->hitTest({540, 1200}), &top->object()) << "a taller screen";
+  EXPECT_EQ(ui->hitTest(centre), none);
+  EXPECT_EQ(ui->hitTest({1070, 50}), band);
+  EXPECT_EQ(ui->hitTest({1100, 50}), none) << "the band is as wide as the new screen";
+}
+
 TEST_F(PointerTest, AnIconInsideAButtonPassesTheClickToTheButton) {
   Button* buy = buyButton();
   SceneObject* icon = widget("Icon", &buy->object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {80, 80}, {0, 0});
