@@ -36,13 +36,12 @@ struct Renderer::Impl {
   // depth. Each frame copies the kept colour into `sceneFbo` (single sample), and the kept
   // depth under the moving shapes, draws those shapes there and lays the UI's kept layer on
   // top: `sceneFbo` is the frame, so no frame clears, smooths or shades the whole picture and
-  // no compose image is needed. The depth images are 16-bit on that path (a software
-  // rasteriser, half the bytes of 24-bit, which it stores in 32).
+  // no compose image is needed. (16-bit depth would halve the two depth images on a
+  // software rasteriser, but the flames' inner streaks and the kerb's edge then break up.)
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
   GLuint composeFbo = 0, composeColor = 0;
   GLuint keptFbo = 0, keptColor = 0, keptDepth = 0;
-  GLenum depthFormat = GL_DEPTH_COMPONENT24;
   glm::ivec2 size{0, 0};
   glm::ivec2 failedSize{-1, -1};  // last size the driver refused; not retried every frame
   bool haveFrame = false;
@@ -129,9 +128,6 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
       r.useKeptImage = false;
     }
   }
-  // 16 bits hold the building's depth steps at the game's near and far planes; a software
-  // rasteriser stores 24-bit depth in 32 bits, so this halves both window-sized depth images.
-  r.depthFormat = r.useKeptImage ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
   r.still.forget();
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -161,7 +157,7 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   }
   glGenRenderbuffers(1, &sceneDepth);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthFormat, size.x, size.y);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
   glGenFramebuffers(1, &sceneFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   if (smoothEdges) {
@@ -185,7 +181,7 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
     if (depth) {
       glGenRenderbuffers(1, depth);
       glBindRenderbuffer(GL_RENDERBUFFER, *depth);
-      glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, size.x, size.y);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
     }
     if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
