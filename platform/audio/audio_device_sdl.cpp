@@ -24,6 +24,10 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024;
+// Every clip is mono and no voice is panned, so the mix is mono: the chunks take half the
+// bytes of stereo ones (the theme 1.5 MiB instead of 3) and SDL spreads the mix over the
+// speakers. A driver that insists on stereo gets stereo chunks instead.
+constexpr int kMixChannels = 1;
 constexpr int kFirstChannels = 16;
 constexpr float kPitchStep = 0.05f;
 constexpr int kStopFadeMs = 12;
@@ -355,7 +359,7 @@ std::unique_ptr<AudioDevice> tryOpen(std::string* why, bool* quitAudio) {
     return nullptr;
   }
   *quitAudio = true;
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kMixChannels, kBufferFrames) != 0) {
     *why = Mix_GetError();
     return nullptr;
   }

@@ -33,9 +33,10 @@ TEST(SdlAudioDevice, AClipKeptAsItsChunkPlaysTheSameSamplesAtEveryPitch) {
   int rate = 0, channels = 0;
   Uint16 format = 0;
   ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
-  if (format != AUDIO_S16SYS || channels != 2) GTEST_SKIP() << "the dummy output is not 16-bit stereo";
+  if (format != AUDIO_S16SYS) GTEST_SKIP() << "the dummy output is not 16-bit";
 
-  for (const int clipChannels : {1, 2}) {
+  // A mono clip, and a clip with as many channels as the mix.
+  for (const int clipChannels : {1, channels}) {
     SCOPED_TRACE("clip channels " + std::to_string(clipChannels));
     AudioClipData clip;
     clip.name = "varied";
@@ -54,7 +55,8 @@ TEST(SdlAudioDevice, AClipKeptAsItsChunkPlaysTheSameSamplesAtEveryPitch) {
       const int step = static_cast<int>(pitch);
       std::vector<int16_t> expected;
       for (int f = 0; f < kFrames; f += step)
-        for (int c = 0; c < 2; ++c) expected.push_back(clip.samples[f * clipChannels + (clipChannels == 2 ? c : 0)]);
+        for (int c = 0; c < channels; ++c)
+          expected.push_back(clip.samples[f * clipChannels + (clipChannels == channels ? c : 0)]);
       // After stopAll() the voice is the only one playing.
       bool found = false;
       for (int ch = 0; ch < Mix_AllocateChannels(-1) && !found; ++ch)
