@@ -10,11 +10,18 @@
 //               again with the game's writer) so it can be told apart. Beside each, the bare
 //               SDL2 + GL program (render_bare_present_bench: window, clear, present, exit) on
 //               the same display, the figure the game's start is measured against.
+//   level       `firecrew --autoplay --screenshot FILE --at S`: the bot plays level 1 in a
+//               visible window with sound (SDL's dummy output when no driver is asked for, so
+//               the clips are loaded and mixed as on a machine with a sound card) for S seconds
+//               of game time, stepped at 60 frames a second in real time: the peak resident
+//               memory (VmHWM, ru_maxrss of the child) of a level played in a window. S is 60
+//               unless --level-seconds says otherwise (about 250 plays the whole level).
 // The windowed runs need a display: run this under xvfb-run (they are skipped without one).
 // A first headless run finds when the level is cleared; the timed runs then play exactly
 // that long, so every one of them does the same work and the rate is for a whole level.
 //
 //   xvfb-run -a -s '-screen 0 1280x1400x24' build/bench/game_process_bench [--rounds N] [--app PATH]
+//       [--level-seconds S]
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -219,6 +226,25 @@ int windowed(const std::string& app, const fs::path& root, int rounds) {
   return 0;
 }
 
+// Level 1 played by the bot in a window for `seconds` of game time; 0 skips it.
+int windowedLevel(const std::string& app, const fs::path& root, double seconds) {
+  if (!std::getenv("DISPLAY") || seconds <= 0) return 0;
+  const bool setDriver = std::getenv("SDL_AUDIODRIVER") == nullptr;
+  if (setDriver) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const fs::path d = freshDir(root, "level");
+  const ChildRun run = runChild(
+      {app, "--autoplay", "--screenshot", d / "level.png", "--at", std::to_string(seconds), "--data-dir", d}, d);
+  if (setDriver) unsetenv("SDL_AUDIODRIVER");
+  if (failed(run, "the windowed level run")) return 2;
+  const double cleared = clearedAt(run.out);
+  std::printf("windowed level 1 with the bot and sound, %.0f s of game time", seconds);
+  if (cleared > 0) std::printf(" (cleared at %.1f s)", cleared);
+  std::printf(":\n");
+  std::printf("  peak memory (VmHWM): %.1f MiB; wall %.1f s\n", static_cast<double>(run.maxRssKb) / 1024.0,
+              run.wallMs / 1000.0);
+  return 0;
+}
+
 }  // namespace
 }  // namespace fc::bench
 
@@ -226,13 +252,16 @@ int main(int argc, char** argv) {
   using namespace fc::bench;
   int rounds = 5;
   std::string app = FIRECREW_APP_PATH;
+  double levelSeconds = 60;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--app") == 0 && i + 1 < argc) {
       app = argv[++i];
+    } else if (std::strcmp(argv[i], "--level-seconds") == 0 && i + 1 < argc) {
+      levelSeconds = std::max(0.0, std::atof(argv[++i]));
     } else {
-      std::fprintf(stderr, "usage: %s [--rounds N] [--app PATH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds N] [--app PATH] [--level-seconds S]\n", argv[0]);
       return 2;
     }
   }
@@ -242,6 +271,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root, ec);
   int status = headless(app, root, rounds);
   if (status == 0) status = windowed(app, root, rounds);
+  if (status == 0) status = windowedLevel(app, root, levelSeconds);
   fs::remove_all(root, ec);
   return status;
 }

@@ -118,7 +118,7 @@ float clampVolume(float volume);
 /// Pitch clamped to kMinPitch..kMaxPitch with NaN as 1.
 float clampPitch(float pitch);
 
-/// Opens the default sound output through SDL_mixer (44100 Hz stereo). When that is impossible
+/// Opens the default sound output through SDL_mixer (44100 Hz, mixed in mono). When that is impossible
 /// (no sound card, SDL_AUDIODRIVER names a missing driver) it returns a NullAudioDevice instead
 /// and puts one line saying why into *warning, or into the log if `warning` is null. Never
 /// returns null.

@@ -2,6 +2,9 @@
 // the device's format, made on first use and kept; pitch is rounded to steps of 0.05 so random
 // pitch variation reuses a handful of chunks. Voices map onto mixer channels, grown on demand
 // up to kMaxVoices. A stopped voice fades out over a few milliseconds instead of being cut.
+// A clip whose pitch-1 chunk holds its samples unchanged (16-bit output at the clip's rate:
+// the same values, a mono clip's in both channels) keeps no copy of its own; other pitches
+// are made from that chunk. The theme alone would keep 1.5 MiB twice over.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
@@ -21,6 +24,10 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024;
+// Every clip is mono and no voice is panned, so the mix is mono: the chunks take half the
+// bytes of stereo ones (the theme 1.5 MiB instead of 3) and SDL spreads the mix over the
+// speakers. A driver that insists on stereo gets stereo chunks instead.
+constexpr int kMixChannels = 1;
 constexpr int kFirstChannels = 16;
 constexpr float kPitchStep = 0.05f;
 constexpr int kStopFadeMs = 12;
@@ -53,12 +60,17 @@ class SdlAudioDevice final : public AudioDevice {
       log::warn("audio: clip '" + clip.name + "' " + problem);
       return {};
     }
-    clips_.push_back(Clip{clip, {}});
     // Pitch 1 is made now so the first play of a long clip does not stall a frame.
-    if (!chunkFor(clips_.back(), pitchKey(1.0f))) {
-      clips_.pop_back();
-      return {};
-    }
+    Chunk first;
+    if (!makeChunk(clip, 1.0f, first)) return {};
+    Clip& kept = clips_.emplace_back();
+    kept.data.name = clip.name;
+    kept.data.sampleRate = clip.sampleRate;
+    kept.data.channels = clip.channels;
+    kept.data.loopable = clip.loopable;
+    kept.samplesInChunk = holdsSamples(clip);
+    if (!kept.samplesInChunk) kept.data.samples = clip.samples;
+    kept.chunks.emplace(pitchKey(1.0f), std::move(first));
     return ClipHandle{static_cast<uint32_t>(clips_.size())};
   }
 
@@ -153,7 +165,8 @@ class SdlAudioDevice final : public AudioDevice {
     Mix_Chunk* chunk = nullptr;
   };
   struct Clip {
-    AudioClipData data;
+    AudioClipData data;  // without samples when `samplesInChunk`
+    bool samplesInChunk = false;  // the pitch-1 chunk holds the samples unchanged
     std::map<int, Chunk> chunks;  // by pitch key; map nodes never move, so `bytes` stays put
   };
   struct Channel {
@@ -191,17 +204,44 @@ class SdlAudioDevice final : public AudioDevice {
 
   Mix_Chunk* chunkFor(Clip& clip, int key) {
     if (auto it = clip.chunks.find(key); it != clip.chunks.end()) return it->second.chunk;
-    std::vector<Uint8> bytes = convert(clip.data, key * kPitchStep);
-    if (bytes.empty()) return nullptr;
-    Chunk& c = clip.chunks[key];
-    c.bytes = std::move(bytes);
-    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
-    if (!c.chunk) {
-      log::warn("audio: could not make a mixer chunk for clip '" + clip.data.name + "' (" + Mix_GetError() + ")");
-      clip.chunks.erase(key);
+    Chunk c;
+    if (clip.samplesInChunk) {
+      AudioClipData source = clip.data;
+      source.samples = samplesOf(clip.chunks.at(pitchKey(1.0f)), clip.data.channels);
+      if (!makeChunk(source, key * kPitchStep, c)) return nullptr;
+    } else if (!makeChunk(clip.data, key * kPitchStep, c)) {
       return nullptr;
     }
-    return c.chunk;
+    return clip.chunks.emplace(key, std::move(c)).first->second.chunk;
+  }
+
+  bool makeChunk(const AudioClipData& clip, float pitch, Chunk& c) const {
+    c.bytes = convert(clip, pitch);
+    if (c.bytes.empty()) return false;
+    // The vector's buffer does not move with the Chunk, so the mixer's pointer stays valid.
+    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+    if (!c.chunk) {
+      log::warn("audio: could not make a mixer chunk for clip '" + clip.name + "' (" + Mix_GetError() + ")");
+      c.bytes = {};
+      return false;
+    }
+    return true;
+  }
+
+  // Whether convert() at pitch 1 gives the clip's own values (a mono one's twice).
+  bool holdsSamples(const AudioClipData& clip) const {
+    return format_ == AUDIO_S16SYS && clip.sampleRate == rate_ &&
+           (clip.channels == outChannels_ || (clip.channels == 1 && outChannels_ == 2));
+  }
+
+  // The clip's samples back from a chunk that holds them (see holdsSamples).
+  std::vector<int16_t> samplesOf(const Chunk& c, int channels) const {
+    const std::size_t values = c.bytes.size() / sizeof(int16_t);
+    const std::size_t stride = static_cast<std::size_t>(outChannels_ / channels);
+    std::vector<int16_t> samples(values / stride);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+      std::memcpy(&samples[i], c.bytes.data() + i * stride * sizeof(int16_t), sizeof(int16_t));
+    return samples;
   }
 
   // Resamples to the output rate with the pitch folded in (linear interpolation, fine for the
@@ -229,6 +269,15 @@ class SdlAudioDevice final : public AudioDevice {
       }
     }
 
+    // Mono to 16-bit stereo is a plain copy into both channels (SDL would go through floats).
+    if (format_ == AUDIO_S16SYS && ch == 1 && outChannels_ == 2) {
+      std::vector<Uint8> bytes(pcm.size() * 2 * sizeof(int16_t));
+      for (std::size_t i = 0; i < pcm.size(); ++i) {
+        std::memcpy(bytes.data() + i * 4, &pcm[i], sizeof(int16_t));
+        std::memcpy(bytes.data() + i * 4 + 2, &pcm[i], sizeof(int16_t));
+      }
+      return bytes;
+    }
     SDL_AudioCVT cvt;
     const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(ch), rate_, format_,
                                         static_cast<Uint8>(outChannels_), rate_);
@@ -310,7 +359,7 @@ std::unique_ptr<AudioDevice> tryOpen(std::string* why, bool* quitAudio) {
     return nullptr;
   }
   *quitAudio = true;
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kMixChannels, kBufferFrames) != 0) {
     *why = Mix_GetError();
     return nullptr;
   }

@@ -34,14 +34,12 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
                     std::to_string(h) + " RGBA",
                 error);
   }
-  // A flipped copy instead of stbi_flip_vertically_on_write, whose flag is process-global.
-  std::vector<uint8_t> topDown(rgba.size());
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(&topDown[static_cast<size_t>(y) * stride],
-                &rgba[static_cast<size_t>(h - 1 - y) * stride], stride);
-  }
+  // The rows are bottom-up: the encoder starts at the last one and steps back by a negative
+  // stride, so no flipped copy of the image is made (stbi_flip_vertically_on_write would do
+  // the same, but its flag is process-global).
+  const uint8_t* topRow = rgba.data() + stride * static_cast<size_t>(h - 1);
   const std::string temp = path + ".part";
-  if (!stbi_write_png(temp.c_str(), w, h, 4, topDown.data(), static_cast<int>(stride))) {
+  if (!stbi_write_png(temp.c_str(), w, h, 4, topRow, -static_cast<int>(stride))) {
     std::remove(temp.c_str());
     return fail("png '" + path + "': could not write the file (missing folder or no permission?)",
                 error);

@@ -33,10 +33,11 @@ struct Renderer::Impl {
   // rectangle rules that multisample blits to the window's buffer would impose on GLES.
   //
   // With a kept image, `keptFbo` holds the still scene (edges smoothed, bars filled) and its
-  // depth. Each frame copies both into `sceneFbo` (single sample) where the moving shapes go
-  // and draws them there; the frame is the kept image copied into `composeFbo` with those
-  // areas copied over it and the UI's kept layer laid on top, so no frame clears, smooths or
-  // shades the whole picture.
+  // depth. Each frame copies the kept colour into `sceneFbo` (single sample), and the kept
+  // depth under the moving shapes, draws those shapes there and lays the UI's kept layer on
+  // top: `sceneFbo` is the frame, so no frame clears, smooths or shades the whole picture and
+  // no compose image is needed. (16-bit depth would halve the two depth images on a
+  // software rasteriser, but the flames' inner streaks and the kerb's edge then break up.)
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
   GLuint composeFbo = 0, composeColor = 0;
@@ -55,6 +56,7 @@ struct Renderer::Impl {
   void rebuildKeptImage(const DrawList& list, glm::ivec4 viewport);
   void clearTarget(GLuint fbo, const glm::vec4& color, GLbitfield buffers);
   void copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm::ivec4 area);
+  GLuint frameFbo() const { return useKeptImage ? sceneFbo : composeFbo; }
 };
 
 namespace {
@@ -102,7 +104,7 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
   RendererOptions sceneOptions = options;
   if (software) sceneOptions.shadowMapSize = std::min(options.shadowMapSize, kSoftwareShadowMapSize);
   std::string why;
-  if (!r.scene.init(sceneOptions, &why) || !r.ui.init(&why)) {
+  if (!r.scene.init(sceneOptions, software, &why) || !r.ui.init(&why)) {
     r.scene.shutdown();
     r.ui.shutdown();
     return fail(why, error);
@@ -167,7 +169,8 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 
   // The composed frame (in the renderer's own image: composing in the window's buffer costs a
-  // software rasteriser a format conversion per draw); the kept still scene with its depth.
+  // software rasteriser a format conversion per draw), or the kept still scene with its depth
+  // when the scene image is the frame.
   auto addImage = [&](GLuint& fbo, GLuint& color, GLuint* depth) {
     glGenRenderbuffers(1, &color);
     glBindRenderbuffer(GL_RENDERBUFFER, color);
@@ -183,8 +186,11 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
     }
     if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   };
-  addImage(composeFbo, composeColor, nullptr);
-  if (useKeptImage) addImage(keptFbo, keptColor, &keptDepth);
+  if (useKeptImage) {
+    addImage(keptFbo, keptColor, &keptDepth);
+  } else {
+    addImage(composeFbo, composeColor, nullptr);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     log::warn("renderer: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
@@ -253,7 +259,7 @@ void Renderer::Impl::drawInFull(const DrawList& list, glm::ivec4 viewport) {
 
 void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport) {
   if (viewport.z <= 0 || viewport.w <= 0) {
-    clearTarget(composeFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
+    clearTarget(sceneFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
     still.forget();
     return;
   }
@@ -262,20 +268,18 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
   if (split.rebuild) {
     rebuildKeptImage(list, viewport);
   } else {
-    // The scene image needs the still scene only under this frame's moving shapes.
+    // Last frame's moving shapes and UI are wiped by the kept colour; the depth test needs
+    // the kept depth only under this frame's moving shapes.
+    copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
     for (const glm::ivec4& r : split.movingRects)
-      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, area(r));
+      copyTarget(keptFbo, sceneFbo, GL_DEPTH_BUFFER_BIT, area(r));
     stats.shapes += static_cast<int>(split.kept.size());
   }
   // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
   // texel on the CPU: the small round ones (limbs, heads, flames) take the coarse meshes, and
   // shadows on them one lookup.
   scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
-  // The frame: the kept image, the moving shapes' areas from the scene image, then the UI.
-  copyTarget(keptFbo, composeFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
-  for (const glm::ivec4& r : split.movingRects)
-    copyTarget(sceneFbo, composeFbo, GL_COLOR_BUFFER_BIT, area(r));
-  glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   ui.renderThroughLayer(list.ui, viewport, texts, stats);
   stats.fromKeptImage = true;
   stats.keptImageRebuilt = split.rebuild;
@@ -323,7 +327,7 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   r.texts.endFrame();
   r.stats.cachedTexts = r.texts.size();
 
-  if (!r.options.offscreen) r.copyTarget(r.composeFbo, 0, GL_COLOR_BUFFER_BIT, {0, 0, pixelWidth, pixelHeight});
+  if (!r.options.offscreen) r.copyTarget(r.frameFbo(), 0, GL_COLOR_BUFFER_BIT, {0, 0, pixelWidth, pixelHeight});
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   r.haveFrame = true;
 
@@ -343,7 +347,7 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   w = r.size.x;
   h = r.size.y;
   rgba.resize(static_cast<size_t>(w) * h * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.composeFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.frameFbo());
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

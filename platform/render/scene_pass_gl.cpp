@@ -131,7 +131,7 @@ void main() {}
 
 }  // namespace
 
-bool ScenePass::init(const RendererOptions& options, std::string* error) {
+bool ScenePass::init(const RendererOptions& options, bool compactShadowMap, std::string* error) {
   litProgram_ = gl::buildProgram("scene", kSceneVertex, kSceneFragment, error);
   if (!litProgram_) return false;
   depthProgram_ = gl::buildProgram("shadow", kSceneVertex, kDepthFragment, error);
@@ -184,8 +184,9 @@ bool ScenePass::init(const RendererOptions& options, std::string* error) {
   shadowSize_ = shadows_ ? std::clamp(options.shadowMapSize, 256, 4096) : 1;
   glGenTextures(1, &shadowTexture_);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, compactShadowMap ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+               shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+               compactShadowMap ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -18,7 +18,9 @@ namespace fc {
 
 class ScenePass {
  public:
-  bool init(const RendererOptions& options, std::string* error);
+  /// `compactShadowMap` keeps the shadow map's depth in 16 bits (a software rasteriser, whose
+  /// 24-bit depth takes 32 bits a texel).
+  bool init(const RendererOptions& options, bool compactShadowMap, std::string* error);
   /// Draws `list`'s shapes into `fbo` (already cleared) within `viewport`, after fitting the
   /// shadow map to them and drawing it.
   void render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, RenderStats& stats);

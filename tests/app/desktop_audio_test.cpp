@@ -20,15 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRate = 44100;      // the device's output: 16-bit stereo
+constexpr int kRate = 44100;      // the device's output: 16-bit, mixed in mono
+constexpr int kChannels = 1;
 constexpr double kWindow = 0.1;   // seconds per loudness reading
 
-/// Loudness (RMS of both channels, in 16-bit units) of each kWindow of a raw capture.
+/// Loudness (RMS of every channel, in 16-bit units) of each kWindow of a raw capture.
 std::vector<double> loudnessOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t samples = bytes.size() / sizeof(int16_t);
-  const std::size_t perWindow = static_cast<std::size_t>(kRate * kWindow) * 2;
+  const std::size_t perWindow = static_cast<std::size_t>(kRate * kWindow) * kChannels;
   std::vector<double> out;
   for (std::size_t start = 0; start + perWindow <= samples; start += perWindow) {
     double sum = 0;

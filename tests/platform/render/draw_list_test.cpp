@@ -2,6 +2,7 @@
 // atlas and PNG output.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -319,6 +320,26 @@ TEST_F(PngWriterTest, WritesBottomUpRowsAsATopDownImage) {
   EXPECT_EQ(img[5 * 4 + 0], 255);  // last pixel (bottom right) is red
   stbi_image_free(img);
   EXPECT_FALSE(std::filesystem::exists(path("a.png.part")));
+}
+
+// The encoder filters each row against the one above it in the file, which is the next row
+// of the bottom-up buffer: every pixel of a varied image must come back where it was.
+TEST_F(PngWriterTest, EveryPixelOfAVariedImageSurvivesTheFlip) {
+  constexpr int kW = 37, kH = 23;
+  std::vector<uint8_t> rgba(static_cast<size_t>(kW) * kH * 4);
+  for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>((i * 7919u) >> 3);
+  ASSERT_TRUE(writePng(path("v.png"), rgba, kW, kH, nullptr));
+  int w = 0, h = 0, n = 0;
+  stbi_uc* img = stbi_load(path("v.png").c_str(), &w, &h, &n, 4);
+  ASSERT_NE(img, nullptr);
+  ASSERT_EQ(w, kW);
+  ASSERT_EQ(h, kH);
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    wrong += std::memcmp(img + static_cast<size_t>(y) * kW * 4,
+                         rgba.data() + static_cast<size_t>(kH - 1 - y) * kW * 4, kW * 4) != 0;
+  stbi_image_free(img);
+  EXPECT_EQ(wrong, 0) << "file rows that differ from their bottom-up buffer row";
 }
 
 TEST_F(PngWriterTest, BadInputFailsWithOneWarningAndKeepsTheOldFile) {
