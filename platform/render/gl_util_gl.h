@@ -21,6 +21,10 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
 /// Uniform location by name; -1 (which GL ignores on upload) when the driver optimised it out.
 GLint uniform(GLuint program, const char* name);
 
+/// An RGBA8 texture of `width` × `height` with no contents, clamped at its edges and sampled
+/// with `filter` (GL_NEAREST or GL_LINEAR): an image to draw into and read back from.
+GLuint makeColorTexture(int width, int height, GLint filter);
+
 /// Human-readable name of a glCheckFramebufferStatus result.
 const char* framebufferStatusName(GLenum status);
 

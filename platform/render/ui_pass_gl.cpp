@@ -459,15 +459,8 @@ bool UiPass::resizeLayer(glm::ivec2 size) {
   if (size == layerSize_ && layerFbo_) return true;
   freeLayer();
   if (size.x <= 0 || size.y <= 0) return false;
-  glGenTextures(1, &layerTexture_);
-  glBindTexture(GL_TEXTURE_2D, layerTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   // Read texel for pixel: the layer is laid over the frame unscaled.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  layerTexture_ = gl::makeColorTexture(size.x, size.y, GL_NEAREST);
   glGenFramebuffers(1, &layerFbo_);
   GLint previous = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
