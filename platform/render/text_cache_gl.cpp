@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint64_t kEvictAfterFrames = 180;  // about three seconds at 60 fps
 constexpr size_t kMaxImages = 1024;
-constexpr size_t kMaxFonts = 48;
+constexpr size_t kMaxFonts = 16;
 constexpr int kMaxTextureSide = 4096;
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -94,14 +94,18 @@ bool TextCache::init(const std::string& regularPath, const std::string& boldPath
 TTF_Font* TextCache::font(int pixels, bool bold, int outline) {
   const uint32_t key =
       static_cast<uint32_t>(pixels) << 8 | static_cast<uint32_t>(outline) << 1 | (bold ? 1u : 0u);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  // Tweened font sizes could open a font per frame; start over rather than grow forever.
-  if (fonts_.size() >= kMaxFonts) closeFonts();
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.font;
+  }
+  // Tweened font sizes could open a font per frame; close the ones this frame has not used
+  // rather than grow forever (a text's fill font stays open while its outline font opens).
+  if (fonts_.size() >= kMaxFonts) closeFontsUsedBefore(frame_);
   TTF_Font* f = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixels);
   if (!f) return nullptr;
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   if (outline > 0) TTF_SetFontOutline(f, outline);
-  fonts_.emplace(key, f);
+  fonts_.emplace(key, OpenFont{f, frame_});
   return f;
 }
 
@@ -206,11 +210,19 @@ void TextCache::endFrame() {
       ++it;
     }
   }
+  // A font is only read while a text is rasterised, so one left out of that for a while goes.
+  closeFontsUsedBefore(frame_ > kEvictAfterFrames ? frame_ - kEvictAfterFrames : 0);
 }
 
-void TextCache::closeFonts() {
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
-  fonts_.clear();
+void TextCache::closeFontsUsedBefore(uint64_t frame) {
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (it->second.lastUsed < frame) {
+      TTF_CloseFont(it->second.font);
+      it = fonts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void TextCache::shutdown() {
@@ -218,7 +230,7 @@ void TextCache::shutdown() {
     if (image.texture) glDeleteTextures(1, &image.texture);
   }
   images_.clear();
-  closeFonts();
+  closeFontsUsedBefore(UINT64_MAX);
   available_ = false;
   if (ownsTtf_) {
     TTF_Quit();

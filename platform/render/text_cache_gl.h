@@ -5,7 +5,9 @@
 // Each distinct (text, pixel size, bold, outline, alignment) becomes one RG8 texture: R is
 // the glyph coverage, G the outline coverage, both white, so the colour is applied when
 // drawing and changing a text's colour costs nothing. Entries unused for a few seconds of
-// frames are freed. Without a usable font every lookup returns null after one warning.
+// frames are freed, and so are the fonts (one per pixel size, weight and outline, a fifth of a
+// megabyte each) that rasterised nothing in that time. Without a usable font every lookup
+// returns null after one warning.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -37,12 +39,13 @@ class TextCache {
   /// Ages entries and frees the ones not drawn recently.
   void endFrame();
   int size() const { return static_cast<int>(images_.size()); }
+  int openFonts() const { return static_cast<int>(fonts_.size()); }
   void shutdown();
 
  private:
   TTF_Font* font(int pixels, bool bold, int outline);
   bool rasterise(const UiText& text, int pixels, int outline, Image& out);
-  void closeFonts();
+  void closeFontsUsedBefore(uint64_t frame);
 
   std::string regularPath_;
   std::string boldPath_;
@@ -50,7 +53,11 @@ class TextCache {
   bool ownsTtf_ = false;
   bool warnedRaster_ = false;
   uint64_t frame_ = 0;
-  std::unordered_map<uint32_t, TTF_Font*> fonts_;
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  std::unordered_map<uint32_t, OpenFont> fonts_;
   std::unordered_map<std::string, Image> images_;
 };
 

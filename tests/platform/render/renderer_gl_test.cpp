@@ -3,9 +3,8 @@
 // full shows, in steady play, after a still thing or the UI changes, after the camera moves and
 // after a resize, and steady frames reuse the image.
 //
-// Needs a display; without one each test runs itself again under xvfb-run (skipped when that
-// is missing), on Mesa's software rasteriser as CI draws. Named Desktop* so that the sanitizer
-// run gives them the GL driver preload its other desktop tests get.
+// Needs a display (see gl_display.h). Named Desktop* so that the sanitizer run gives them the
+// GL driver preload its other desktop tests get.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +18,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/still_shapes.h"
 #include "platform/render/window.h"
-#include "tests/support/shell_run.h"
+#include "tests/support/gl_display.h"
 
 // GCC 12 sees std::string's move inside the UiItem variant, inlined into the vector's growth,
 // as overlapping copies of absurd sizes (a known false positive of -Wrestrict).
@@ -29,25 +28,6 @@
 
 namespace fc {
 namespace {
-
-// True when the test ran (or failed to run) in a child under Xvfb and the caller should stop.
-bool ranUnderXvfb() {
-  if (std::getenv("DISPLAY")) return false;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const test::ShellResult run = test::runShell(
-      "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1280x1400x24' '" + self +
-      "' --gtest_filter=" + info->test_suite_name() + "." + info->name());
-  EXPECT_EQ(run.status, 0) << run.output;
-  return true;
-}
-
-#define DRAW_IN_GL()                                                                \
-  do {                                                                              \
-    if (!std::getenv("DISPLAY") && !test::haveTool("xvfb-run"))                     \
-      GTEST_SKIP() << "needs a display or xvfb-run";                                \
-    if (ranUnderXvfb()) return;                                                     \
-  } while (false)
 
 struct Picture {
   std::vector<uint8_t> rgba;
