@@ -129,7 +129,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   app.add_flag("--headless", o.headless,
                "Run without a window (tests, simulation, balance runs); without --seconds it runs until quit "
                "(Ctrl+C or SIGTERM)");
-  app.add_option("--seconds", o.seconds, "Headless: seconds of game time to run (default: until quit)")
+  app.add_option("--seconds", o.seconds, "Seconds of game time to run, then quit as a player would (default: until quit)")
       ->check(atLeast(0, "a number of seconds"));
   auto* autoplay =
       app.add_flag("--autoplay", o.autoplay, "Let a simple player bot press what a player would and print a play log");

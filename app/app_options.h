@@ -9,7 +9,7 @@ namespace fc {
 
 struct AppOptions {
   bool headless = false;
-  double seconds = 0;         ///< headless: game seconds to run (0 = until quit)
+  double seconds = 0;         ///< game seconds to run, then quit (0 = until quit)
   bool autoplay = false;      ///< let the player bot press what a player would
   bool chaos = false;         ///< a careless player bot that checks the game's invariants
   std::string dataDir;        ///< empty: the user's data folder

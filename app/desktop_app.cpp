@@ -128,6 +128,7 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
     last = now;
     engine.step(std::min(dt, kLongestFrame));
     audio->advance(dt);
+    if (options.seconds > 0 && engine.time.now + 1e-6 >= options.seconds) break;
 
     if (screenshotMode) {
       const double shotAt = options.screenshotAt[nextShot];

@@ -10,12 +10,13 @@
 //               again with the game's writer) so it can be told apart. Beside each, the bare
 //               SDL2 + GL program (render_bare_present_bench: window, clear, present, exit) on
 //               the same display, the figure the game's start is measured against.
-//   level       `firecrew --autoplay --screenshot FILE --at S`: the bot plays level 1 in a
-//               visible window with sound (SDL's dummy output when no driver is asked for, so
-//               the clips are loaded and mixed as on a machine with a sound card) for S seconds
-//               of game time, stepped at 60 frames a second in real time: the peak resident
-//               memory (VmHWM, ru_maxrss of the child) of a level played in a window. S is 60
-//               unless --level-seconds says otherwise (about 250 plays the whole level).
+//   level       `firecrew --autoplay --seconds S`: the bot plays level 1 in a visible window
+//               with sound (SDL's dummy output when no driver is asked for, so the clips are
+//               loaded and mixed as on a machine with a sound card) for S seconds of game time
+//               in real time, every frame drawn and presented as in play: the peak resident
+//               memory (VmHWM, ru_maxrss of the child) of a level played in a window. S is the
+//               whole level (until the headless run's clearing time and a few seconds of its
+//               card) unless --level-seconds says otherwise.
 // The windowed runs need a display: run this under xvfb-run (they are skipped without one).
 // A first headless run finds when the level is cleared; the timed runs then play exactly
 // that long, so every one of them does the same work and the rate is for a whole level.
@@ -53,6 +54,9 @@ extern char** environ;
 
 namespace fc::bench {
 namespace {
+
+// The windowed level run goes on this long past the clearing, so the cleared card is shown.
+constexpr double kCardSeconds = 5.0;
 
 namespace fs = std::filesystem;
 
@@ -137,12 +141,13 @@ bool failed(const ChildRun& r, const char* what) {
   return true;
 }
 
-int headless(const std::string& app, const fs::path& root, int rounds) {
+int headless(const std::string& app, const fs::path& root, int rounds, double& levelCleared) {
   constexpr double kCap = 900.0;
   const fs::path first = freshDir(root, "find");
   const ChildRun probe = runChild({app, "--headless", "--autoplay", "--seconds", "900", "--data-dir", first}, first);
   if (failed(probe, "the headless run")) return 2;
   const double cleared = clearedAt(probe.out);
+  levelCleared = cleared;
   // The line shows tenths of a second: run a tenth longer so the clearing frame is inside.
   const double seconds = cleared > 0 ? std::min(kCap, cleared + 0.1) : kCap;
 
@@ -232,16 +237,23 @@ int windowedLevel(const std::string& app, const fs::path& root, double seconds) 
   const bool setDriver = std::getenv("SDL_AUDIODRIVER") == nullptr;
   if (setDriver) setenv("SDL_AUDIODRIVER", "dummy", 1);
   const fs::path d = freshDir(root, "level");
-  const ChildRun run = runChild(
-      {app, "--autoplay", "--screenshot", d / "level.png", "--at", std::to_string(seconds), "--data-dir", d}, d);
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%.1f", seconds);
+  const ChildRun run = runChild({app, "--autoplay", "--seconds", limit, "--data-dir", d}, d);
   if (setDriver) unsetenv("SDL_AUDIODRIVER");
   if (failed(run, "the windowed level run")) return 2;
   const double cleared = clearedAt(run.out);
-  std::printf("windowed level 1 with the bot and sound, %.0f s of game time", seconds);
+  std::printf("windowed level 1 with the bot and sound, every frame drawn and presented, %.0f s of game time",
+              seconds);
   if (cleared > 0) std::printf(" (cleared at %.1f s)", cleared);
   std::printf(":\n");
   std::printf("  peak memory (VmHWM): %.1f MiB; wall %.1f s\n", static_cast<double>(run.maxRssKb) / 1024.0,
               run.wallMs / 1000.0);
+  // What any program pays that draws with shaders on this driver, at the game's window size.
+  const ChildRun floor = runChild({FIRECREW_BARE_PATH, "--shade"}, d);
+  if (failed(floor, "the bare program with one shader")) return 2;
+  std::printf("  the bare SDL2 + GL program drawing one shaded triangle: %.1f MiB\n",
+              static_cast<double>(floor.maxRssKb) / 1024.0);
   return 0;
 }
 
@@ -252,7 +264,7 @@ int main(int argc, char** argv) {
   using namespace fc::bench;
   int rounds = 5;
   std::string app = FIRECREW_APP_PATH;
-  double levelSeconds = 60;
+  double levelSeconds = -1;  // the whole level: until it is cleared and its card shown
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
@@ -269,8 +281,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   const fs::path root = fs::temp_directory_path(ec) / ("firecrew_process_bench_" + std::to_string(getpid()));
   fs::create_directories(root, ec);
-  int status = headless(app, root, rounds);
+  double cleared = -1;
+  int status = headless(app, root, rounds, cleared);
   if (status == 0) status = windowed(app, root, rounds);
+  if (levelSeconds < 0) levelSeconds = cleared > 0 ? cleared + kCardSeconds : 300;
   if (status == 0) status = windowedLevel(app, root, levelSeconds);
   fs::remove_all(root, ec);
   return status;

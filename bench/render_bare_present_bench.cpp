@@ -2,17 +2,66 @@
 // program, which opens a window of the game's default size (540 x 1170) with an OpenGL 3.3
 // core context, clears it, presents it and exits. game_process_bench times it from process
 // start to exit beside the game's own first presented frame, on the same display.
+// With --shade it also builds one small shader program and draws a triangle over the window
+// with it: the least any program that draws with shaders pays, which the game's peak memory
+// is read against (a software driver compiles the shader, touching its compiler's pages).
 //
-//   build/bench/render_bare_present_bench [WIDTH HEIGHT]
+//   build/bench/render_bare_present_bench [WIDTH HEIGHT] [--shade]
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+namespace {
+
+// One program: a triangle covering the window, shaded from its position.
+void drawShadedTriangle() {
+  const char* vertex =
+      "#version 330 core\n"
+      "out vec2 uv;\n"
+      "void main() {\n"
+      "  uv = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0;\n"
+      "  gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);\n"
+      "}\n";
+  const char* fragment =
+      "#version 330 core\n"
+      "in vec2 uv;\n"
+      "out vec4 color;\n"
+      "void main() { color = vec4(uv, 0.5, 1.0); }\n";
+  const GLuint program = glCreateProgram();
+  for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+    glDeleteShader(shader);
+  }
+  glLinkProgram(program);
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glUseProgram(program);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const int width = argc > 2 ? std::atoi(argv[1]) : 540;
-  const int height = argc > 2 ? std::atoi(argv[2]) : 1170;
+  bool shade = false;
+  int sizes[2] = {540, 1170};
+  int given = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--shade") == 0) {
+      shade = true;
+    } else if (given < 2) {
+      sizes[given++] = std::atoi(argv[i]);
+    }
+  }
+  const int width = sizes[0];
+  const int height = sizes[1];
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "bare: no video: %s\n", SDL_GetError());
     return 2;
@@ -31,6 +80,7 @@ int main(int argc, char** argv) {
   glViewport(0, 0, width, height);
   glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
+  if (shade) drawShadedTriangle();
   SDL_GL_SwapWindow(window);
   glFinish();
   SDL_GL_DeleteContext(context);

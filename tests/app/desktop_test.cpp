@@ -105,6 +105,22 @@ TEST(DesktopWindow, ADamagedLaterSceneStopsTheGameBeforeTheStoreIsTouched) {
   fs::remove_all(dir);
 }
 
+// --seconds ends a windowed game as a player's quit does: every frame drawn and shown until
+// then, exit status 0, the record kept.
+TEST(DesktopWindow, SecondsEndsTheWindowedGameAsAQuitDoes) {
+  if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  fs::path dir = fs::temp_directory_path() / ("fc_desktop_seconds_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "content" / "scenes");
+  std::ofstream(dir / "content" / "build.json") << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}]})";
+  std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
+  const fc::test::ShellResult run = fc::test::runShell(
+      "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1400x24' timeout 60 " + std::string(FIRECREW_BINARY) +
+      " --content " + (dir / "content").string() + " --data-dir " + (dir / "data").string() + " --seconds 1.5");
+  EXPECT_EQ(run.status, 0) << run.output;  // 124 if it never stopped
+  EXPECT_FALSE(fs::is_empty(dir / "data")) << run.output;
+  fs::remove_all(dir);
+}
+
 TEST(DesktopWindow, FillsAnyShapeFromTallPhoneToLandscapeAndBarsOnlyBeyond) {
   if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
   fs::path dir = fs::temp_directory_path() / ("fc_desktop_fit_" + std::to_string(::getpid()));
