@@ -1,10 +1,24 @@
 #include "platform/core/memory_trim.h"
 
+#include <cstdlib>  // defines __GLIBC__ where the C library is glibc
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace fc {
+namespace {
+
+// Set while the program loads, before main or any thread runs.
+[[maybe_unused]] const bool kSmallHeap = [] {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+  return true;
+}();
+
+}  // namespace
 
 void releaseFreedMemory() {
 #if defined(__GLIBC__)
