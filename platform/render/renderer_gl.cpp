@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/render/edge_smooth_pass_gl.h"
+#include "platform/render/frame_copy_pass_gl.h"
 #include "platform/render/gl_util_gl.h"
 #include "platform/render/scene_pass_gl.h"
 #include "platform/render/still_shapes.h"
@@ -21,6 +22,8 @@ struct Renderer::Impl {
   TextCache texts;
   EdgeSmoothPass smooth;
   bool smoothEdges = false;  // scene in a texture, smoothed into the compose image
+  FrameCopyPass frameCopy;
+  bool copyByDrawing = false;  // the frame is a texture, drawn to the window (not blitted)
   RenderStats stats;
   bool ready = false;
   bool warnedNotReady = false;
@@ -56,6 +59,7 @@ struct Renderer::Impl {
   void rebuildKeptImage(const DrawList& list, glm::ivec4 viewport);
   void clearTarget(GLuint fbo, const glm::vec4& color, GLbitfield buffers);
   void copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm::ivec4 area);
+  void present();
   GLuint frameFbo() const { return useKeptImage ? sceneFbo : composeFbo; }
 };
 
@@ -127,6 +131,13 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
       log::warn("renderer: edge smoothing unavailable (" + smoothWhy + "); keeping multisampling");
       r.useKeptImage = false;
     }
+  }
+  // With smoothed edges the kept-image frame is the scene texture (see FrameCopyPass).
+  r.copyByDrawing = false;
+  if (r.useKeptImage && r.smoothEdges && !options.offscreen) {
+    std::string copyWhy;
+    r.copyByDrawing = r.frameCopy.init(&copyWhy);
+    if (!r.copyByDrawing) log::warn("renderer: frames are blitted to the window (" + copyWhy + ")");
   }
   r.still.forget();
   while (glGetError() != GL_NO_ERROR) {
@@ -230,6 +241,16 @@ void Renderer::Impl::copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm:
   glBlitFramebuffer(area.x, area.y, x1, y1, area.x, area.y, x1, y1, buffers, GL_NEAREST);
 }
 
+void Renderer::Impl::present() {
+  if (copyByDrawing) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    frameCopy.copy(sceneTexture);
+  } else {
+    copyTarget(frameFbo(), 0, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
+  }
+}
+
 void Renderer::Impl::drawInFull(const DrawList& list, glm::ivec4 viewport) {
   const bool visible = viewport.z > 0 && viewport.w > 0;
   clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -320,7 +341,7 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   r.texts.endFrame();
   r.stats.cachedTexts = r.texts.size();
 
-  if (!r.options.offscreen) r.copyTarget(r.frameFbo(), 0, GL_COLOR_BUFFER_BIT, {0, 0, pixelWidth, pixelHeight});
+  if (!r.options.offscreen) r.present();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   r.haveFrame = true;
 
@@ -359,6 +380,7 @@ void Renderer::shutdown() {
   r.scene.shutdown();
   r.ui.shutdown();
   r.smooth.shutdown();
+  r.frameCopy.shutdown();
   r.texts.shutdown();
   r.ready = false;
 }
