@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include "platform/core/log.h"
 #include "platform/render/edge_smooth_pass_gl.h"
@@ -25,6 +26,7 @@ struct Renderer::Impl {
   FrameCopyPass frameCopy;
   bool copyByDrawing = false;  // the frame is a texture, drawn to the window (not blitted)
   RenderStats stats;
+  std::future<SpriteAtlasLevels> preparedAtlas;  // from prepare(), taken by init()
   bool ready = false;
   bool warnedNotReady = false;
   bool warnedGlError = false;
@@ -72,6 +74,7 @@ bool fail(std::string message, std::string* error) {
 }
 
 constexpr int kSoftwareShadowMapSize = 1024;
+constexpr int kAtlasCellSize = 128;  // icon pixels per atlas cell
 
 // Drivers that rasterise on the CPU, where every multisample is paid for in shader time.
 bool isSoftwareRasteriser() {
@@ -88,6 +91,11 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string* error) { return init(RendererOptions{}, error); }
+
+void Renderer::prepare() {
+  if (!impl_->preparedAtlas.valid())
+    impl_->preparedAtlas = std::async(std::launch::async, [] { return buildSpriteAtlasLevels(kAtlasCellSize); });
+}
 
 bool Renderer::init(const RendererOptions& options, std::string* error) {
   Impl& r = *impl_;
@@ -108,7 +116,8 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
   RendererOptions sceneOptions = options;
   if (software) sceneOptions.shadowMapSize = std::min(options.shadowMapSize, kSoftwareShadowMapSize);
   std::string why;
-  if (!r.scene.init(sceneOptions, software, &why) || !r.ui.init(&why)) {
+  SpriteAtlasLevels atlas = r.preparedAtlas.valid() ? r.preparedAtlas.get() : buildSpriteAtlasLevels(kAtlasCellSize);
+  if (!r.scene.init(sceneOptions, software, &why) || !r.ui.init(std::move(atlas), &why)) {
     r.scene.shutdown();
     r.ui.shutdown();
     return fail(why, error);
