@@ -316,7 +316,17 @@ void Renderer::Impl::rebuildKeptImage(const DrawList& list, glm::ivec4 viewport)
   clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   scene.render(list, split.kept, true, false, sceneFbo, viewport, stats);
   clearTarget(keptFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
-  if (smoothEdges) {
+  if (split.kept.empty()) {
+    // Nothing has settled yet (the first frames of a scene): the still picture is the clear
+    // colour, which smoothing leaves as it is. Cleared instead, the first frame spares the
+    // software rasteriser compiling the smoothing pass (about 10 ms); the first rebuild with
+    // settled shapes compiles it.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    glClearColor(list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  } else if (smoothEdges) {
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
     smooth.render(sceneTexture, size.x, size.y);
   } else {

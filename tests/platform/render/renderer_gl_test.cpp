@@ -205,6 +205,11 @@ constexpr double kSamePicture = 0.004;  // at most 0.4 % of the pixels differ cl
 TEST_F(DesktopKeptImage, SteadyFramesReuseTheKeptImageAndShowTheFullPicture) {
   DRAW_IN_GL();
   ASSERT_TRUE(gl().ok);
+  // Nothing has settled on the first frame: the kept image is the bare background, and the
+  // shapes drawn over it have no shadows yet (the shadow map is the still scene's).
+  playFrames(1);
+  EXPECT_EQ(keptStats.keptShapes, 0);
+  EXPECT_LT(differing(keptFrame, fullFrame), 0.05);
   playFrames(StillShapes::kSettleFrames + 2);  // the still shapes settle and are kept
   EXPECT_EQ(playFrames(60), 0);                // a second of play draws none of them again
   EXPECT_TRUE(keptStats.fromKeptImage);
