@@ -82,6 +82,7 @@ bool DesktopWindow::open(const AppOptions& options) {
   wo.height = options.windowHeight;
   wo.fullscreen = options.fullscreen;
   std::string error;
+  renderer.prepare();  // the icon atlas is drawn while SDL opens the window
   if (!window.open(wo, &error)) {
     std::fprintf(stderr, "firecrew: cannot open the game window: %s\n", error.c_str());
     return false;

@@ -6,7 +6,6 @@
 // the same values, a mono clip's in both channels) keeps no copy of its own; other pitches
 // are made from that chunk. The theme alone would keep 1.5 MiB twice over.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <map>
 
 #include "platform/audio/audio_device.h"
+#include "platform/audio/mixer_library_sdl.h"
 #include "platform/core/log.h"
 
 namespace fc {
@@ -38,17 +38,18 @@ int pitchKey(float pitch) { return static_cast<int>(std::lround(clampPitch(pitch
 
 class SdlAudioDevice final : public AudioDevice {
  public:
-  SdlAudioDevice(int rate, Uint16 format, int channels) : rate_(rate), format_(format), outChannels_(channels) {
+  SdlAudioDevice(const MixerLibrary& mix, int rate, Uint16 format, int channels)
+      : mix_(mix), rate_(rate), format_(format), outChannels_(channels) {
     g_open = true;
-    channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)));
+    channels_.resize(static_cast<std::size_t>(mix_.allocateChannels(kFirstChannels)));
   }
 
   ~SdlAudioDevice() override {
-    Mix_HaltChannel(-1);
+    mix_.haltChannel(-1);
     for (Clip& c : clips_) {
-      for (auto& [key, chunk] : c.chunks) Mix_FreeChunk(chunk.chunk);
+      for (auto& [key, chunk] : c.chunks) mix_.freeChunk(chunk.chunk);
     }
-    Mix_CloseAudio();
+    mix_.closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
   }
@@ -95,7 +96,7 @@ class SdlAudioDevice final : public AudioDevice {
     slot.volume = clampVolume(volume);
     // Volume goes on before the chunk starts so the first mixed buffer is already at level.
     applyVolume(ch);
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+    if (mix_.playChannel(ch, chunk, loop ? -1 : 0) < 0) {
       log::warn(std::string("audio: could not start clip '") + clips_[clip.value - 1].data.name + "' (" +
                 Mix_GetError() + ")");
       slot.voice = 0;
@@ -110,19 +111,19 @@ class SdlAudioDevice final : public AudioDevice {
     if (ch < 0) return;
     // A voice cut off mid-wave clicks; a few milliseconds of fade are heard as a clean stop.
     // The channel stays busy until the fade is over, so a new voice takes another one.
-    if (Mix_FadeOutChannel(ch, kStopFadeMs) == 0) Mix_HaltChannel(ch);
+    if (mix_.fadeOutChannel(ch, kStopFadeMs) == 0) mix_.haltChannel(ch);
     release(ch);
   }
 
   void stopAll() override {
-    Mix_HaltChannel(-1);
+    mix_.haltChannel(-1);
     for (Channel& c : channels_) c.voice = 0;
     owner_.clear();
   }
 
   bool playing(VoiceId voice) const override {
     const int ch = channelOf(voice);
-    return ch >= 0 && Mix_Playing(ch) != 0;
+    return ch >= 0 && mix_.playing(ch) != 0;
   }
 
   void setVoiceVolume(VoiceId voice, float volume) override {
@@ -136,9 +137,9 @@ class SdlAudioDevice final : public AudioDevice {
     const int ch = channelOf(voice);
     if (ch < 0) return;
     if (paused) {
-      Mix_Pause(ch);
+      mix_.pause(ch);
     } else {
-      Mix_Resume(ch);
+      mix_.resume(ch);
     }
   }
 
@@ -155,7 +156,7 @@ class SdlAudioDevice final : public AudioDevice {
     // The mixer ends voices on its own thread; here we only forget the ids of finished ones so
     // the id table does not grow without bound.
     for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
-      if (channels_[ch].voice != 0 && Mix_Playing(static_cast<int>(ch)) == 0) release(static_cast<int>(ch));
+      if (channels_[ch].voice != 0 && mix_.playing(static_cast<int>(ch)) == 0) release(static_cast<int>(ch));
     }
   }
 
@@ -188,16 +189,16 @@ class SdlAudioDevice final : public AudioDevice {
 
   void applyVolume(int ch) {
     const float v = channels_[static_cast<std::size_t>(ch)].volume * master_;
-    Mix_Volume(ch, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+    mix_.volume(ch, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
   }
 
   int freeChannel() {
     for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
-      if (Mix_Playing(static_cast<int>(ch)) == 0) return static_cast<int>(ch);
+      if (mix_.playing(static_cast<int>(ch)) == 0) return static_cast<int>(ch);
     }
     const int have = static_cast<int>(channels_.size());
     if (have >= kMaxVoices) return -1;
-    const int now = Mix_AllocateChannels(std::min(kMaxVoices, std::max(1, have * 2)));
+    const int now = mix_.allocateChannels(std::min(kMaxVoices, std::max(1, have * 2)));
     channels_.resize(static_cast<std::size_t>(now));
     return now > have ? have : -1;
   }
@@ -219,7 +220,7 @@ class SdlAudioDevice final : public AudioDevice {
     c.bytes = convert(clip, pitch);
     if (c.bytes.empty()) return false;
     // The vector's buffer does not move with the Chunk, so the mixer's pointer stays valid.
-    c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+    c.chunk = mix_.quickLoadRaw(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
     if (!c.chunk) {
       log::warn("audio: could not make a mixer chunk for clip '" + clip.name + "' (" + Mix_GetError() + ")");
       c.bytes = {};
@@ -299,6 +300,7 @@ class SdlAudioDevice final : public AudioDevice {
     return bytes;
   }
 
+  const MixerLibrary& mix_;
   int rate_;
   Uint16 format_;
   int outChannels_;
@@ -353,25 +355,27 @@ std::unique_ptr<AudioDevice> tryOpen(std::string* why, bool* quitAudio) {
     *why = "SDL audio is already open by another AudioDevice";
     return nullptr;
   }
+  const MixerLibrary* mix = mixerLibrary(why);
+  if (!mix) return nullptr;
   silenceAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *why = SDL_GetError();
     return nullptr;
   }
   *quitAudio = true;
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kMixChannels, kBufferFrames) != 0) {
+  if (mix->openAudio(kRate, AUDIO_S16SYS, kMixChannels, kBufferFrames) != 0) {
     *why = Mix_GetError();
     return nullptr;
   }
   int rate = 0, channels = 0;
   Uint16 format = 0;
-  if (Mix_QuerySpec(&rate, &format, &channels) == 0) {
+  if (mix->querySpec(&rate, &format, &channels) == 0) {
     *why = Mix_GetError();
-    Mix_CloseAudio();
+    mix->closeAudio();
     return nullptr;
   }
   *quitAudio = false;
-  return std::make_unique<SdlAudioDevice>(rate, format, channels);
+  return std::make_unique<SdlAudioDevice>(*mix, rate, format, channels);
 }
 
 }  // namespace

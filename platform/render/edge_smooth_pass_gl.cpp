@@ -5,14 +5,6 @@
 namespace fc {
 namespace {
 
-// One triangle that covers the viewport; the fragment reads the scene texel under it.
-const char* kVertex = R"(
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 const char* kFragment = R"(
 uniform sampler2D scene;
 uniform vec2 texel;  // 1 / texture size
@@ -49,7 +41,7 @@ void main() {
 }  // namespace
 
 bool EdgeSmoothPass::init(std::string* error) {
-  program_ = gl::buildProgram("edge smoothing", kVertex, kFragment, error);
+  program_ = gl::buildProgram("edge smoothing", gl::kViewportTriangleVertex, kFragment, error);
   if (!program_) return false;
   sceneLoc_ = gl::uniform(program_, "scene");
   texelLoc_ = gl::uniform(program_, "texel");

@@ -14,6 +14,16 @@ namespace fc::gl {
 
 inline constexpr const char* kShaderHeader = "#version 330 core\n";
 
+/// Vertex shader of one triangle that covers the viewport, drawn with glDrawArrays(GL_TRIANGLES,
+/// 0, 3) and any vertex array: the passes that shade every pixel of it (edge smoothing, the
+/// frame's copy to the window) read their texel at gl_FragCoord.
+inline constexpr const char* kViewportTriangleVertex = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
 /// Compiles and links a program; 0 and *error (with the driver's log) on failure.
 GLuint buildProgram(const char* name, const char* vertexBody, const char* fragmentBody,
                     std::string* error);

@@ -68,6 +68,10 @@ class Renderer {
   /// a shader fails. A missing font only warns: everything else draws, text does not.
   bool init(std::string* error);
   bool init(const RendererOptions& options, std::string* error);
+  /// Starts the part of the next init() that needs no GL context (drawing the icon atlas and
+  /// its levels) on another thread, so that it runs while the window opens. Optional: init()
+  /// does that work itself when it was not started.
+  void prepare();
 
   /// Renders one frame at pixelWidth x pixelHeight (the drawable size). `viewport` is
   /// {x, y, width, height} in drawable pixels, bottom-left origin; the 3D camera fills it and

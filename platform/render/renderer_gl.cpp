@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include "platform/core/log.h"
 #include "platform/render/edge_smooth_pass_gl.h"
+#include "platform/render/frame_copy_pass_gl.h"
 #include "platform/render/gl_util_gl.h"
 #include "platform/render/scene_pass_gl.h"
 #include "platform/render/still_shapes.h"
@@ -21,7 +23,10 @@ struct Renderer::Impl {
   TextCache texts;
   EdgeSmoothPass smooth;
   bool smoothEdges = false;  // scene in a texture, smoothed into the compose image
+  FrameCopyPass frameCopy;
+  bool copyByDrawing = false;  // the frame is a texture, drawn to the window (not blitted)
   RenderStats stats;
+  std::future<SpriteAtlasLevels> preparedAtlas;  // from prepare(), taken by init()
   bool ready = false;
   bool warnedNotReady = false;
   bool warnedGlError = false;
@@ -56,6 +61,7 @@ struct Renderer::Impl {
   void rebuildKeptImage(const DrawList& list, glm::ivec4 viewport);
   void clearTarget(GLuint fbo, const glm::vec4& color, GLbitfield buffers);
   void copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm::ivec4 area);
+  void present();
   GLuint frameFbo() const { return useKeptImage ? sceneFbo : composeFbo; }
 };
 
@@ -68,6 +74,7 @@ bool fail(std::string message, std::string* error) {
 }
 
 constexpr int kSoftwareShadowMapSize = 1024;
+constexpr int kAtlasCellSize = 128;  // icon pixels per atlas cell
 
 // Drivers that rasterise on the CPU, where every multisample is paid for in shader time.
 bool isSoftwareRasteriser() {
@@ -84,6 +91,11 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::init(std::string* error) { return init(RendererOptions{}, error); }
+
+void Renderer::prepare() {
+  if (!impl_->preparedAtlas.valid())
+    impl_->preparedAtlas = std::async(std::launch::async, [] { return buildSpriteAtlasLevels(kAtlasCellSize); });
+}
 
 bool Renderer::init(const RendererOptions& options, std::string* error) {
   Impl& r = *impl_;
@@ -104,7 +116,8 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
   RendererOptions sceneOptions = options;
   if (software) sceneOptions.shadowMapSize = std::min(options.shadowMapSize, kSoftwareShadowMapSize);
   std::string why;
-  if (!r.scene.init(sceneOptions, software, &why) || !r.ui.init(&why)) {
+  SpriteAtlasLevels atlas = r.preparedAtlas.valid() ? r.preparedAtlas.get() : buildSpriteAtlasLevels(kAtlasCellSize);
+  if (!r.scene.init(sceneOptions, software, &why) || !r.ui.init(std::move(atlas), &why)) {
     r.scene.shutdown();
     r.ui.shutdown();
     return fail(why, error);
@@ -127,6 +140,13 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
       log::warn("renderer: edge smoothing unavailable (" + smoothWhy + "); keeping multisampling");
       r.useKeptImage = false;
     }
+  }
+  // With smoothed edges the kept-image frame is the scene texture (see FrameCopyPass).
+  r.copyByDrawing = false;
+  if (r.useKeptImage && r.smoothEdges && !options.offscreen) {
+    std::string copyWhy;
+    r.copyByDrawing = r.frameCopy.init(&copyWhy);
+    if (!r.copyByDrawing) log::warn("renderer: frames are blitted to the window (" + copyWhy + ")");
   }
   r.still.forget();
   while (glGetError() != GL_NO_ERROR) {
@@ -230,6 +250,16 @@ void Renderer::Impl::copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm:
   glBlitFramebuffer(area.x, area.y, x1, y1, area.x, area.y, x1, y1, buffers, GL_NEAREST);
 }
 
+void Renderer::Impl::present() {
+  if (copyByDrawing) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    frameCopy.copy(sceneTexture);
+  } else {
+    copyTarget(frameFbo(), 0, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
+  }
+}
+
 void Renderer::Impl::drawInFull(const DrawList& list, glm::ivec4 viewport) {
   const bool visible = viewport.z > 0 && viewport.w > 0;
   clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -286,7 +316,17 @@ void Renderer::Impl::rebuildKeptImage(const DrawList& list, glm::ivec4 viewport)
   clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   scene.render(list, split.kept, true, false, sceneFbo, viewport, stats);
   clearTarget(keptFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
-  if (smoothEdges) {
+  if (split.kept.empty()) {
+    // Nothing has settled yet (the first frames of a scene): the still picture is the clear
+    // colour, which smoothing leaves as it is. Cleared instead, the first frame spares the
+    // software rasteriser compiling the smoothing pass (about 10 ms); the first rebuild with
+    // settled shapes compiles it.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    glClearColor(list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  } else if (smoothEdges) {
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
     smooth.render(sceneTexture, size.x, size.y);
   } else {
@@ -320,7 +360,7 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   r.texts.endFrame();
   r.stats.cachedTexts = r.texts.size();
 
-  if (!r.options.offscreen) r.copyTarget(r.frameFbo(), 0, GL_COLOR_BUFFER_BIT, {0, 0, pixelWidth, pixelHeight});
+  if (!r.options.offscreen) r.present();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   r.haveFrame = true;
 
@@ -359,6 +399,7 @@ void Renderer::shutdown() {
   r.scene.shutdown();
   r.ui.shutdown();
   r.smooth.shutdown();
+  r.frameCopy.shutdown();
   r.texts.shutdown();
   r.ready = false;
 }

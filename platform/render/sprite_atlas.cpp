@@ -308,6 +308,17 @@ SpriteAtlas buildSpriteAtlas(int cellSize) {
   return atlas;
 }
 
+SpriteAtlasLevels buildSpriteAtlasLevels(int cellSize) {
+  SpriteAtlasLevels out;
+  out.atlas = buildSpriteAtlas(cellSize);
+  out.levels.push_back(std::move(out.atlas.rgba));
+  out.atlas.rgba = {};
+  for (int w = out.atlas.width(), h = out.atlas.height(), cell = out.atlas.cellSize; cell % 2 == 0;
+       w /= 2, h /= 2, cell /= 2)
+    out.levels.push_back(halveImage(out.levels.back(), w, h));
+  return out;
+}
+
 std::vector<uint8_t> halveImage(const std::vector<uint8_t>& rgba, int width, int height) {
   const int w = width / 2, h = height / 2;
   std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);

@@ -42,6 +42,15 @@ SpriteAtlas buildSpriteAtlas(int cellSize = 128);
 /// at start-up.
 std::vector<uint8_t> halveImage(const std::vector<uint8_t>& rgba, int width, int height);
 
+/// The atlas with the mipmap levels the renderer uploads: level 0 is the full image (moved out
+/// of `atlas.rgba`, which is left empty), each further one halveImage of the one before, down
+/// to one texel per cell. Needs no GL context, so it can be made while the window opens.
+struct SpriteAtlasLevels {
+  SpriteAtlas atlas;
+  std::vector<std::vector<uint8_t>> levels;
+};
+SpriteAtlasLevels buildSpriteAtlasLevels(int cellSize = 128);
+
 /// True for the sprites that come from the atlas (everything but Solid and RoundedPanel).
 bool isAtlasSprite(SpriteKind sprite);
 

@@ -173,7 +173,7 @@ void main() {
 
 }  // namespace
 
-bool UiPass::init(std::string* error) {
+bool UiPass::init(SpriteAtlasLevels atlas, std::string* error) {
   program_ = gl::buildProgram("ui", kUiVertex, kUiFragment, error);
   if (!program_) return false;
   canvasUniform_ = gl::uniform(program_, "uCanvas");
@@ -182,19 +182,15 @@ bool UiPass::init(std::string* error) {
   glUniform1i(gl::uniform(program_, "uText"), 1);
   glUseProgram(0);
 
-  atlas_ = buildSpriteAtlas(128);
+  atlas_ = std::move(atlas.atlas);
   glGenTextures(1, &atlasTexture_);
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
-  // Levels down to a texel per cell, halved here (see halveImage); the pixels are not kept.
-  std::vector<uint8_t> level = std::move(atlas_.rgba);
-  int mips = 0;
-  for (int w = atlas_.width(), h = atlas_.height(), cell = atlas_.cellSize;; w /= 2, h /= 2, cell /= 2) {
-    glTexImage2D(GL_TEXTURE_2D, mips, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-    if (cell % 2 != 0) break;
-    level = halveImage(level, w, h);
-    ++mips;
+  // Levels made on the CPU (see halveImage); the pixels are not kept.
+  const int mips = static_cast<int>(atlas.levels.size()) - 1;
+  for (int level = 0, w = atlas_.width(), h = atlas_.height(); level <= mips; ++level, w /= 2, h /= 2) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.levels[level].data());
+    atlas.levels[level] = {};
   }
-  atlas_.rgba = {};
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mips);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -28,7 +28,8 @@ class UiPass {
     glm::vec4 color2;  ///< text outline colour
   };
 
-  bool init(std::string* error);
+  /// `atlas` from buildSpriteAtlasLevels: its levels are uploaded and not kept.
+  bool init(SpriteAtlasLevels atlas, std::string* error);
   /// Draws into the bound framebuffer; canvas pixels are `viewport` pixels.
   void render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
               RenderStats& stats);

@@ -72,6 +72,10 @@ bool Window::open(const WindowOptions& options, std::string* error) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
     return fail(kNoDisplay, error);
   }
+  // The game reads keys, never typed text, so Xlib's input method needs no compose table:
+  // left to itself it parses the locale's whole table (thousands of lines) while SDL's video
+  // starts, some 8 ms of every windowed start. A table the player named is kept.
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     return fail(noDisplay ? std::string(kNoDisplay) + ": " + SDL_GetError()

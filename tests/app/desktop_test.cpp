@@ -2,6 +2,8 @@
 // canvas put them, and a real mouse click (xdotool) reaches a button's click action.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -118,6 +120,27 @@ TEST(DesktopWindow, SecondsEndsTheWindowedGameAsAQuitDoes) {
       " --content " + (dir / "content").string() + " --data-dir " + (dir / "data").string() + " --seconds 1.5");
   EXPECT_EQ(run.status, 0) << run.output;  // 124 if it never stopped
   EXPECT_FALSE(fs::is_empty(dir / "data")) << run.output;
+  fs::remove_all(dir);
+}
+
+// The mixer library is loaded only when the sound output opens; one that cannot be loaded
+// (here a damaged file under its name) leaves a silent game that says why, not a crash.
+TEST(DesktopWindow, WithoutTheMixerLibraryTheGamePlaysSilently) {
+  if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  fs::path dir = fs::temp_directory_path() / ("fc_desktop_nomixer_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "content" / "scenes");
+  fs::create_directories(dir / "lib");
+  std::ofstream(dir / "content" / "build.json") << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}]})";
+  std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
+  std::ofstream(dir / "lib" / "libSDL2_mixer-2.0.so.0") << "not a library";
+  const fc::test::ShellResult run = fc::test::runShell(
+      "LD_LIBRARY_PATH=" + (dir / "lib").string() + " SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1400x24' " +
+      std::string(FIRECREW_BINARY) + " --content " + (dir / "content").string() + " --data-dir " +
+      (dir / "data").string() + " --screenshot " + (dir / "shot.png").string() + " --at 1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("audio: no audio device (SDL_mixer could not be loaded: "), std::string::npos)
+      << run.output;
+  EXPECT_TRUE(fs::exists(dir / "shot.png"));
   fs::remove_all(dir);
 }
 

@@ -262,16 +262,17 @@ TEST(SpriteAtlas, EveryIconHasAShapeInsideItsOwnCell) {
   }
 }
 
-// The renderer's mip levels: every level down to eight texels a cell keeps each icon, and the
-// empty cells stay empty, so no level mixes a neighbour into a cell.
+// The renderer's mip levels go down to one texel a cell; every level down to eight texels a
+// cell keeps each icon, and the empty cells stay empty, so no level mixes a neighbour into a
+// cell.
 TEST(SpriteAtlas, HalvedLevelsKeepEachIconInItsOwnCell) {
-  SpriteAtlas atlas = buildSpriteAtlas(32);
-  std::vector<uint8_t> level = atlas.rgba;
-  int w = atlas.width(), h = atlas.height();
-  for (int cell = atlas.cellSize / 2; cell >= 8; cell /= 2) {
-    level = halveImage(level, w, h);
-    w /= 2;
-    h /= 2;
+  const SpriteAtlasLevels made = buildSpriteAtlasLevels(32);
+  const SpriteAtlas& atlas = made.atlas;
+  ASSERT_EQ(made.levels.size(), 6u);  // 32, 16, 8, 4, 2 and 1 texels a cell
+  EXPECT_TRUE(atlas.rgba.empty());    // level 0 holds the image
+  for (int i = 1, cell = atlas.cellSize / 2; cell >= 8; ++i, cell /= 2) {
+    const std::vector<uint8_t>& level = made.levels[static_cast<size_t>(i)];
+    const int w = atlas.width() >> i, h = atlas.height() >> i;
     SCOPED_TRACE(cell);
     ASSERT_EQ(level.size(), static_cast<size_t>(w) * h * 4);
     for (int k = 0; k < kSpriteKindCount; ++k) {

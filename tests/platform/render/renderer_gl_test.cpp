@@ -7,12 +7,14 @@
 // GL driver preload its other desktop tests get.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/renderer.h"
@@ -130,19 +132,22 @@ class DesktopKeptImage : public ::testing::Test {
 
   static Renderer& kept() { return gl().kept; }
   static Renderer& full() { return gl().full; }
+  static Renderer& shown() { return gl().shown; }
 
   struct Gl {
     Window window;
     Renderer kept, full;
+    Renderer shown;  // as in the game: kept image, frames copied to the window
     bool ok = false;
     // While the window's context is still current, as the app does; the first one made goes
-    // first, so its text cache must not close the fonts the other one still holds.
+    // first, so its text cache must not close the fonts the others still hold.
     ~Gl() {
       kept.shutdown();
       full.shutdown();
+      shown.shutdown();
     }
   };
-  // One window per process; the renderers draw offscreen in its context.
+  // One window per process; the renderers draw offscreen in its context, but for `shown`.
   static Gl& gl() {
     static std::unique_ptr<Gl> g = [] {
       auto out = std::make_unique<Gl>();
@@ -158,7 +163,10 @@ class DesktopKeptImage : public ::testing::Test {
       o.keptImage = KeptImage::Always;
       const bool keptOk = out->kept.init(o, &error);
       o.keptImage = KeptImage::Never;
-      out->ok = keptOk && out->full.init(o, &error);
+      const bool fullOk = out->full.init(o, &error);
+      o.offscreen = false;
+      o.keptImage = KeptImage::Always;
+      out->ok = keptOk && fullOk && out->shown.init(o, &error);
       if (!out->ok) ADD_FAILURE() << "renderer: " << error;
       return out;
     }();
@@ -177,6 +185,11 @@ constexpr double kSamePicture = 0.004;  // at most 0.4 % of the pixels differ cl
 TEST_F(DesktopKeptImage, SteadyFramesReuseTheKeptImageAndShowTheFullPicture) {
   DRAW_IN_GL();
   ASSERT_TRUE(gl().ok);
+  // Nothing has settled on the first frame: the kept image is the bare background, and the
+  // shapes drawn over it have no shadows yet (the shadow map is the still scene's).
+  playFrames(1);
+  EXPECT_EQ(keptStats.keptShapes, 0);
+  EXPECT_LT(differing(keptFrame, fullFrame), 0.05);
   playFrames(StillShapes::kSettleFrames + 2);  // the still shapes settle and are kept
   EXPECT_EQ(playFrames(60), 0);                // a second of play draws none of them again
   EXPECT_TRUE(keptStats.fromKeptImage);
@@ -237,6 +250,41 @@ TEST_F(DesktopKeptImage, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNo
     playFrames(3, c.width, c.height);
     EXPECT_FALSE(keptStats.keptImageRebuilt);
     EXPECT_LT(differing(keptFrame, fullFrame), kSamePicture);
+  }
+}
+
+// The window gets the frame exactly as readPixels returns it (not flipped, not smoothed a
+// second time, the letterbox included) and opaque, on the first frame and from the kept image.
+TEST_F(DesktopKeptImage, TheWindowShowsTheFrameAsItIs) {
+  DRAW_IN_GL();
+  ASSERT_TRUE(gl().ok);
+  const glm::ivec2 size = gl().window.drawableSize();
+  ASSERT_GT(size.x, 0);
+  const glm::ivec4 letterboxed{0, size.y / 8, size.x, size.y - size.y / 4};
+  for (const int frames : {1, static_cast<int>(StillShapes::kSettleFrames) + 2}) {
+    SCOPED_TRACE(frames);
+    for (int f = 0; f < frames; ++f) {
+      play();
+      shown().draw(list, size.x, size.y, letterboxed);
+    }
+    EXPECT_EQ(shown().stats().fromKeptImage, true);
+    Picture frame, window;
+    ASSERT_TRUE(shown().readPixels(frame.rgba, frame.w, frame.h));
+    window.w = size.x;
+    window.h = size.y;
+    window.rgba.resize(frame.rgba.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, window.rgba.data());
+    ASSERT_EQ(frame.w, size.x);
+    size_t otherPixels = 0, seeThrough = 0;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+      otherPixels += std::equal(&frame.rgba[i], &frame.rgba[i + 3], &window.rgba[i]) ? 0 : 1;
+      seeThrough += window.rgba[i + 3] == 255 ? 0 : 1;
+    }
+    EXPECT_EQ(otherPixels, 0u);
+    EXPECT_EQ(seeThrough, 0u);
   }
 }
 
