@@ -54,11 +54,14 @@ const FlameFlickerSystem::RateWaves& FlameFlickerSystem::wavesOf(double rate, do
 void FlameFlickerSystem::step(Engine& engine) {
   const double now = engine.time.now;
   waves_.clear();
+  const RateWaves* last = nullptr;  // flames of a fire share a rate and sit side by side
   for (const Handle<FlameFlicker>& h : flames_) {
     FlameFlicker* f = h.get();
     if (!f) continue;
     const float a = std::clamp(f->amount, 0.0f, 1.0f);
-    const RateWaves& w = wavesOf(std::max(f->rate, 0.0f), now);
+    const double rate = std::max(f->rate, 0.0f);
+    if (!last || last->rate != rate) last = &wavesOf(rate, now);
+    const RateWaves& w = *last;
     const FlameFlicker::PhaseTurn& p = f->turn_;
     // sin(x + y) = sin x cos y + cos x sin y, with the flame's y fixed.
     const float s0 = w.sin[0] * p.cos[0] + w.cos[0] * p.sin[0];
