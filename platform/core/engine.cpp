@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "platform/core/log.h"
 #include "platform/core/memory_trim.h"
@@ -111,13 +112,26 @@ void Engine::runStarts() {
 
 void Engine::runFrames() {
   const size_t count = frameList_.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (!frameReady_[i]) continue;
-    Component* c = frameList_[i];
-    if (c->object_->destroyPending_) continue;
-    c->onFrame();
-    // Nothing to do every frame: off the list, so later frames do not walk past it.
-    if (c->frameless_ && c->inFrameList_) leaveFrameList(*c);
+  size_t i = 0;
+  while (i < count) {
+    // Most slots belong to pooled or hidden components: eight idle ones are passed at a time.
+    // The bytes are read afresh each time, as an onFrame may grow the list (and move it).
+    if (i + 8 <= count) {
+      std::uint64_t ready8;
+      std::memcpy(&ready8, frameReady_.data() + i, sizeof ready8);
+      if (ready8 == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const size_t end = std::min(i + 8, count); i < end; ++i) {
+      if (!frameReady_[i]) continue;
+      Component* c = frameList_[i];
+      if (c->object_->destroyPending_) continue;
+      c->onFrame();
+      // Nothing to do every frame: off the list, so later frames do not walk past it.
+      if (c->frameless_ && c->inFrameList_) leaveFrameList(*c);
+    }
   }
 }
 
