@@ -40,6 +40,7 @@ void PhysicsSystem::stepBodies(float dt) {
   for (const Handle<HingeJoint>& h : hinges_) refreshHinge(*h, /*warnIfAlone=*/true);
   if (bodies_.empty()) return;
 
+  bool pushed = false;
   for (const Handle<Rigidbody>& h : bodies_) {
     Rigidbody& body = *h;
     if (!body.id_.valid()) continue;
@@ -51,11 +52,16 @@ void PhysicsSystem::stepBodies(float dt) {
     const SceneObject& o = body.object();
     const Pose pose = worldPose(o);
     // Only a moved object is pushed: pushing wakes the body (and what touches it) for Bullet.
-    if (pose.position != body.followedPosition_ || pose.rotation != body.followedRotation_)
+    if (pose.position != body.followedPosition_ || pose.rotation != body.followedRotation_) {
       world_.setBodyPose(body.id_, pose);
+      pushed = true;
+    }
   }
 
-  world_.stepDynamics(dt);
+  // Nothing stepped and nothing pushed: every body stands where the last read-back put its
+  // object, and reading it back again would write the same pose (the rigging's spool sleeps
+  // through most of a level).
+  if (!world_.stepDynamics(dt) && !pushed) return;
 
   for (const Handle<Rigidbody>& h : bodies_) {
     Rigidbody& body = *h;
