@@ -127,7 +127,6 @@ void Engine::runFrames() {
     for (const size_t end = std::min(i + 8, count); i < end; ++i) {
       if (!frameReady_[i]) continue;
       Component* c = frameList_[i];
-      if (c->object_->destroyPending_) continue;
       c->onFrame();
       // Nothing to do every frame: off the list, so later frames do not walk past it.
       if (c->frameless_ && c->inFrameList_) leaveFrameList(*c);
@@ -136,7 +135,9 @@ void Engine::runFrames() {
 }
 
 void Engine::refreshFrameReady(const Component& c) {
-  if (c.inFrameList_) frameReady_[c.frameSlot_] = c.started_ && c.enabledState_;
+  // A component of an object on its way out runs no more frames; keeping that in the byte
+  // spares the walk a visit to every object.
+  if (c.inFrameList_) frameReady_[c.frameSlot_] = c.started_ && c.enabledState_ && !c.object_->destroyPending_;
 }
 
 void Engine::leaveFrameList(Component& c) {
@@ -336,6 +337,7 @@ void Engine::destroy(SceneObject* object, float delay) {
   }
   std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
     o.destroyPending_ = true;
+    for (auto& c : o.components_) refreshFrameReady(*c);
     for (auto& c : o.children_) mark(*c);
   };
   mark(*object);
@@ -382,7 +384,10 @@ SceneObject* Engine::findObject(std::string_view path) const {
 void Engine::teardown(SceneObject& root) {
   std::vector<SceneObject*> objects;
   collectPreOrder(root, objects);
-  for (SceneObject* o : objects) o->destroyPending_ = true;
+  for (SceneObject* o : objects) {
+    o->destroyPending_ = true;
+    for (auto& c : o->components_) refreshFrameReady(*c);
+  }
   // Disable first, then destroy, so that no component sees a destroyed neighbour while disabling.
   for (SceneObject* o : objects)
     for (size_t i = 0; i < o->components_.size(); ++i) {

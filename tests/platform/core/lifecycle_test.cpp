@@ -250,6 +250,14 @@ TEST_F(LifecycleTest, FramesReachExactlyTheEnabledComponentsWhereverTheIdleOnesL
   calls.clear();
   engine.step(1 / 60.f);
   EXPECT_EQ(calls, (std::vector<std::string>{"late.start", "2.frame", "12.frame", "late.frame"}));
+
+  // Slot 2 destroys the parent of the late component's object: from then on it runs no frame.
+  SceneObject* parent = engine.createObject("parent");
+  late->setParent(parent);
+  r[2]->then = [&] { engine.destroy(parent); };
+  calls.clear();
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"2.frame", "12.frame", "late.disable", "late.destroy"}));
 }
 
 }  // namespace
