@@ -80,6 +80,10 @@ void PhysicsSystem::stepBodies(float dt) {
 }
 
 void PhysicsSystem::syncColliders() {
+  // Re-adding a collider (isTrigger changed) edits the map, so walk a snapshot. It runs every
+  // frame, so the snapshot's storage is kept rather than allocated anew, and it is taken in
+  // the same pass over the map that drops the orphans.
+  liveColliders_.clear();
   for (auto it = colliders_.begin(); it != colliders_.end();) {
     Collider* c = it->second.get();
     if (!c) {
@@ -88,13 +92,9 @@ void PhysicsSystem::syncColliders() {
       it = colliders_.erase(it);
       continue;
     }
+    if (c->isActiveAndEnabled() && c->object().isLive()) liveColliders_.push_back(c);
     ++it;
   }
-  // Re-adding a collider (isTrigger changed) edits the map, so walk a snapshot. It runs every
-  // frame, so the snapshot's storage is kept rather than allocated anew.
-  liveColliders_.clear();
-  for (auto& [id, h] : colliders_)
-    if (Collider* c = h.get(); c->isActiveAndEnabled() && c->object().isLive()) liveColliders_.push_back(c);
   for (Collider* c : liveColliders_) syncCollider(*c);
 }
 
