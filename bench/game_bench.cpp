@@ -27,7 +27,7 @@
 //   build/bench/game_bench [--rounds N] [--case NAME]
 //
 // --case runs only the case of that name ("default squad", "squad 20", "+2000 crew", ...) and
-// no steady play: for a profiler, e.g.
+// no steady play, or "steady play" alone: for a profiler, e.g.
 //   perf record -g build/bench/game_bench --rounds 1 --case "+2000 crew"
 #include <algorithm>
 #include <cstdio>
@@ -232,6 +232,17 @@ SteadyFigures runSteady(const std::vector<BuildEntry>& list) {
   return s;
 }
 
+void printSteady(const SteadyFigures& steady, int rounds) {
+  std::printf("steady play, default squad, frames 600-10,599 after the level's start-up (best of %d rounds):\n",
+              rounds);
+  std::printf("  %.2f%% of %d frames without a heap allocation; %.3f allocations per frame, at most %ld in one frame",
+              100.0 * steady.quietFrames / steady.frames, steady.frames,
+              static_cast<double>(steady.allocations) / steady.frames, steady.mostInOneFrame);
+  if (steady.firstNoisyFrame >= 0) std::printf(" (first at frame %d)", steady.firstNoisyFrame);
+  std::printf("\n  frame %.2f us, crowd update %.2f us: frame = %.2f x crowd\n", steady.frameUs, steady.crowdUs,
+              steady.frameUs / steady.crowdUs);
+}
+
 }  // namespace
 }  // namespace fc::bench
 
@@ -252,7 +263,9 @@ int main(int argc, char** argv) {
   constexpr int kCases = sizeof cases / sizeof cases[0];
   Figures best[kCases];
   SteadyFigures steady;
-  bool known = only.empty();
+  const char* const kSteady = "steady play";
+  const bool steadyOnly = only == kSteady;
+  bool known = only.empty() || steadyOnly;
   for (const Case& c : cases) known = known || caseName(c) == only;
   if (!known) {
     std::fprintf(stderr, "bench: no case named '%s'\n", only.c_str());
@@ -268,9 +281,13 @@ int main(int argc, char** argv) {
       const bool asFull = f.crewAtStart == best[k].crewAtStart;
       if (r == 0 || fuller || (asFull && f.frameUs < best[k].frameUs)) best[k] = f;
     }
-    if (!only.empty()) continue;
+    if (!only.empty() && !steadyOnly) continue;
     const SteadyFigures s = runSteady(list);
     if (r == 0 || s.frameUs < steady.frameUs) steady = s;
+  }
+  if (steadyOnly) {
+    printSteady(steady, rounds);
+    return 0;
   }
   std::printf("level 1 headless, update only: 1/60 s frames, mean over the window, best of %d rounds\n", rounds);
   std::printf("%-14s %-12s %-12s %10s %9s %9s %9s %8s %12s %12s\n", "case", "crew", "agents", "frame_us", "nav_us",
@@ -292,13 +309,6 @@ int main(int argc, char** argv) {
                 caseName(cases[k]).c_str(), (f.frameUs - d.frameUs) / extraAgents,
                 (f.navUs - d.navUs) / extraAgents, (f.physicsUs - d.physicsUs) / extraAgents);
   }
-  std::printf("steady play, default squad, frames 600-10,599 after the level's start-up (best of %d rounds):\n",
-              rounds);
-  std::printf("  %.2f%% of %d frames without a heap allocation; %.3f allocations per frame, at most %ld in one frame",
-              100.0 * steady.quietFrames / steady.frames, steady.frames,
-              static_cast<double>(steady.allocations) / steady.frames, steady.mostInOneFrame);
-  if (steady.firstNoisyFrame >= 0) std::printf(" (first at frame %d)", steady.firstNoisyFrame);
-  std::printf("\n  frame %.2f us, crowd update %.2f us: frame = %.2f x crowd\n", steady.frameUs, steady.crowdUs,
-              steady.frameUs / steady.crowdUs);
+  printSteady(steady, rounds);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "platform/core/log.h"
 #include "platform/core/memory_trim.h"
@@ -111,18 +112,32 @@ void Engine::runStarts() {
 
 void Engine::runFrames() {
   const size_t count = frameList_.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (!frameReady_[i]) continue;
-    Component* c = frameList_[i];
-    if (c->object_->destroyPending_) continue;
-    c->onFrame();
-    // Nothing to do every frame: off the list, so later frames do not walk past it.
-    if (c->frameless_ && c->inFrameList_) leaveFrameList(*c);
+  size_t i = 0;
+  while (i < count) {
+    // Most slots belong to pooled or hidden components: eight idle ones are passed at a time.
+    // The bytes are read afresh each time, as an onFrame may grow the list (and move it).
+    if (i + 8 <= count) {
+      std::uint64_t ready8;
+      std::memcpy(&ready8, frameReady_.data() + i, sizeof ready8);
+      if (ready8 == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const size_t end = std::min(i + 8, count); i < end; ++i) {
+      if (!frameReady_[i]) continue;
+      Component* c = frameList_[i];
+      c->onFrame();
+      // Nothing to do every frame: off the list, so later frames do not walk past it.
+      if (c->frameless_ && c->inFrameList_) leaveFrameList(*c);
+    }
   }
 }
 
 void Engine::refreshFrameReady(const Component& c) {
-  if (c.inFrameList_) frameReady_[c.frameSlot_] = c.started_ && c.enabledState_;
+  // A component of an object on its way out runs no more frames; keeping that in the byte
+  // spares the walk a visit to every object.
+  if (c.inFrameList_) frameReady_[c.frameSlot_] = c.started_ && c.enabledState_ && !c.object_->destroyPending_;
 }
 
 void Engine::leaveFrameList(Component& c) {
@@ -322,6 +337,7 @@ void Engine::destroy(SceneObject* object, float delay) {
   }
   std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
     o.destroyPending_ = true;
+    for (auto& c : o.components_) refreshFrameReady(*c);
     for (auto& c : o.children_) mark(*c);
   };
   mark(*object);
@@ -368,7 +384,10 @@ SceneObject* Engine::findObject(std::string_view path) const {
 void Engine::teardown(SceneObject& root) {
   std::vector<SceneObject*> objects;
   collectPreOrder(root, objects);
-  for (SceneObject* o : objects) o->destroyPending_ = true;
+  for (SceneObject* o : objects) {
+    o->destroyPending_ = true;
+    for (auto& c : o->components_) refreshFrameReady(*c);
+  }
   // Disable first, then destroy, so that no component sees a destroyed neighbour while disabling.
   for (SceneObject* o : objects)
     for (size_t i = 0; i < o->components_.size(); ++i) {

@@ -77,6 +77,8 @@ glm::vec3 NavAgent::destination() const {
 void NavAgent::setSpeed(float metresPerSecond) {
   assert(std::isfinite(metresPerSecond) && metresPerSecond >= 0.0f && "NavAgent::setSpeed: pass a speed >= 0 (m/s)");
   speed = std::isfinite(metresPerSecond) && metresPerSecond > 0.0f ? metresPerSecond : 0.0f;
+  // Game code sets the speed every frame: the crowd hears only of a new one.
+  if (speed == pushedSpeed_ && crowdId_ >= 0) return;
   if (NavCrowd* crowd = joinedCrowd()) {
     crowd->setSpeed(crowdId_, speed);
     pushedSpeed_ = speed;
@@ -85,6 +87,7 @@ void NavAgent::setSpeed(float metresPerSecond) {
 
 void NavAgent::setStopped(bool stopped) {
   stopped_ = stopped;
+  if (stopped == pushedStopped_ && crowdId_ >= 0) return;
   if (NavCrowd* crowd = joinedCrowd()) {
     crowd->setStopped(crowdId_, stopped);
     pushedStopped_ = stopped;

@@ -127,21 +127,30 @@ void NavigationSystem::pushParams(NavAgent& a) {
 
 void NavigationSystem::follow(NavAgent& a, float dt) {
   SceneObject& o = a.object();
+  // The turn is worked out before the move: the world rotation does not depend on the
+  // position, and read now it is still cached from the last frame, where read after the move
+  // it would cost the object's whole world pose once more.
+  glm::quat rotation;
+  const float turn = turnTowardsVelocity(a, o, dt, &rotation);
   o.setPosition(crowd_->position(a.crowdId_));
-  if (!a.autoRotate || !(a.angularSpeed > 0.0f) || !(dt > 0.0f)) return;
+  if (turn != 0.0f) o.setRotation(glm::angleAxis(turn, glm::vec3(0.0f, 1.0f, 0.0f)) * rotation);
+}
+
+float NavigationSystem::turnTowardsVelocity(const NavAgent& a, const SceneObject& o, float dt,
+                                            glm::quat* rotation) const {
+  if (!a.autoRotate || !(a.angularSpeed > 0.0f) || !(dt > 0.0f)) return 0.0f;
   glm::vec3 v = crowd_->velocity(a.crowdId_);
   v.y = 0.0f;
-  if (glm::dot(v, v) < kTurnMinSpeed * kTurnMinSpeed) return;
-  const glm::quat rotation = o.rotation();
-  glm::vec3 facing = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+  if (glm::dot(v, v) < kTurnMinSpeed * kTurnMinSpeed) return 0.0f;
+  *rotation = o.rotation();
+  glm::vec3 facing = *rotation * glm::vec3(0.0f, 0.0f, 1.0f);
   facing.y = 0.0f;
-  if (glm::dot(facing, facing) < 1e-8f) return;  // facing straight up or down: no heading to turn
+  if (glm::dot(facing, facing) < 1e-8f) return 0.0f;  // facing straight up or down: no heading to turn
   float delta = std::atan2(v.x, v.z) - std::atan2(facing.x, facing.z);
   if (delta > glm::pi<float>()) delta -= glm::two_pi<float>();
   if (delta < -glm::pi<float>()) delta += glm::two_pi<float>();
   const float maxTurn = glm::radians(a.angularSpeed) * dt;
-  const float turn = std::clamp(delta, -maxTurn, maxTurn);
-  if (turn != 0.0f) o.setRotation(glm::angleAxis(turn, glm::vec3(0.0f, 1.0f, 0.0f)) * rotation);
+  return std::clamp(delta, -maxTurn, maxTurn);
 }
 
 void NavigationSystem::onSceneUnloading(Scene& scene) {

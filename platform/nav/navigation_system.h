@@ -91,6 +91,9 @@ class NavigationSystem final : public FrameSystem {
   bool addToCrowd(NavAgent& agent);
   void pushParams(NavAgent& agent);
   void follow(NavAgent& agent, float dt);
+  /// How far (radians about world up) the agent's object turns this frame to face its walk;
+  /// *rotation is the object's world rotation when the answer is not 0.
+  float turnTowardsVelocity(const NavAgent& agent, const SceneObject& object, float dt, glm::quat* rotation) const;
   float wantedRadius() const;
 
   std::unique_ptr<NavMesh> mesh_;

@@ -219,18 +219,19 @@ float PhysicsWorld::hingeAngle(HingeId id) const {
   return entry ? -glm::degrees(float(entry->constraint->getHingeAngle())) : 0.0f;
 }
 
-void PhysicsWorld::stepDynamics(float dt) {
+bool PhysicsWorld::stepDynamics(float dt) {
   if (!std::isfinite(dt)) {
     log::warn("physics: stepDynamics ignored a non-finite dt");
-    return;
+    return false;
   }
-  if (dt <= 0.0f) return;
+  if (dt <= 0.0f) return false;
   // With every moving body asleep a step would change nothing; skip the solver and broadphase.
   const btAlignedObjectArray<btRigidBody*>& moving = impl_->dynamics->getNonStaticRigidBodies();
   bool anyAwake = false;
   for (int i = 0; i < moving.size() && !anyAwake; ++i) anyAwake = moving[i]->isActive();
-  if (!anyAwake) return;
+  if (!anyAwake) return false;
   impl_->dynamics->stepSimulation(dt, kMaxSubSteps, kFixedStep);
+  return true;
 }
 
 }  // namespace fc

@@ -40,6 +40,7 @@ void PhysicsSystem::stepBodies(float dt) {
   for (const Handle<HingeJoint>& h : hinges_) refreshHinge(*h, /*warnIfAlone=*/true);
   if (bodies_.empty()) return;
 
+  bool pushed = false;
   for (const Handle<Rigidbody>& h : bodies_) {
     Rigidbody& body = *h;
     if (!body.id_.valid()) continue;
@@ -51,11 +52,16 @@ void PhysicsSystem::stepBodies(float dt) {
     const SceneObject& o = body.object();
     const Pose pose = worldPose(o);
     // Only a moved object is pushed: pushing wakes the body (and what touches it) for Bullet.
-    if (pose.position != body.followedPosition_ || pose.rotation != body.followedRotation_)
+    if (pose.position != body.followedPosition_ || pose.rotation != body.followedRotation_) {
       world_.setBodyPose(body.id_, pose);
+      pushed = true;
+    }
   }
 
-  world_.stepDynamics(dt);
+  // Nothing stepped and nothing pushed: every body stands where the last read-back put its
+  // object, and reading it back again would write the same pose (the rigging's spool sleeps
+  // through most of a level).
+  if (!world_.stepDynamics(dt) && !pushed) return;
 
   for (const Handle<Rigidbody>& h : bodies_) {
     Rigidbody& body = *h;
@@ -74,6 +80,10 @@ void PhysicsSystem::stepBodies(float dt) {
 }
 
 void PhysicsSystem::syncColliders() {
+  // Re-adding a collider (isTrigger changed) edits the map, so walk a snapshot. It runs every
+  // frame, so the snapshot's storage is kept rather than allocated anew, and it is taken in
+  // the same pass over the map that drops the orphans.
+  liveColliders_.clear();
   for (auto it = colliders_.begin(); it != colliders_.end();) {
     Collider* c = it->second.get();
     if (!c) {
@@ -82,13 +92,9 @@ void PhysicsSystem::syncColliders() {
       it = colliders_.erase(it);
       continue;
     }
+    if (c->isActiveAndEnabled() && c->object().isLive()) liveColliders_.push_back(c);
     ++it;
   }
-  // Re-adding a collider (isTrigger changed) edits the map, so walk a snapshot. It runs every
-  // frame, so the snapshot's storage is kept rather than allocated anew.
-  liveColliders_.clear();
-  for (auto& [id, h] : colliders_)
-    if (Collider* c = h.get(); c->isActiveAndEnabled() && c->object().isLive()) liveColliders_.push_back(c);
   for (Collider* c : liveColliders_) syncCollider(*c);
 }
 

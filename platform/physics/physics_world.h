@@ -126,8 +126,9 @@ class PhysicsWorld {
   /// [-180, 180] (wraps). 0 for stale ids.
   float hingeAngle(HingeId id) const;
 
-  /// Advances the bodies by dt seconds (see kFixedStep). dt <= 0 does nothing.
-  void stepDynamics(float dt);
+  /// Advances the bodies by dt seconds (see kFixedStep). dt <= 0 does nothing. False when no
+  /// body can have moved: nothing was stepped (dt <= 0, or every moving body asleep).
+  bool stepDynamics(float dt);
 
  private:
   struct Impl;

@@ -76,9 +76,14 @@ void Canvas::layout() {
   const glm::vec2 screen = engine().input.screenSize();
   const float scale = scaleFactor();
   SceneObject& o = object();
-  o.setPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
-  if (o.rotation() != glm::quat(1, 0, 0, 0)) o.setRotation(glm::quat(1, 0, 0, 0));
-  o.setLocalScale({scale, scale, 1.0f});
+  // Placed by an earlier pass for this screen and scale and not moved since: the pose is as
+  // it was written, and only the widgets may need a pass.
+  if (screen != placed_.screen || scale != placed_.scale || o.transformVersion() != placed_.transformVersion) {
+    o.setPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
+    if (o.rotation() != glm::quat(1, 0, 0, 0)) o.setRotation(glm::quat(1, 0, 0, 0));
+    o.setLocalScale({scale, scale, 1.0f});
+    placed_ = {screen, scale, o.transformVersion()};
+  }
   const glm::vec2 size = screen / scale;  // size(), without asking for the scale again
   const UiRect r{-size * 0.5f, size};
   const LaidOut now{{r.min.x, r.min.y, r.size.x, r.size.y}, RectTransform::layoutVersion(),

@@ -70,6 +70,14 @@ class Canvas : public Component {
     std::uint64_t hierarchyVersion = 0;
   };
   LaidOut laidOut_;
+  // The screen and scale the canvas object was last placed for, and its transform version
+  // right after: a pose someone else wrote since shows as a new version.
+  struct Placed {
+    glm::vec2 screen{NAN};
+    float scale = NAN;
+    std::uint64_t transformVersion = 0;
+  };
+  Placed placed_;
   // The scale factor for the inputs it was last worked out from (asked several times a frame).
   struct Scaled {
     glm::vec2 screen{NAN}, reference{NAN};

@@ -33,21 +33,6 @@ bool acceptsPress(const SceneObject& o) {
   return !(b && b->isActiveAndEnabled() && !b->interactable());
 }
 
-bool isInteractive(const SceneObject& o) {
-  for (auto& c : o.components()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (componentCast<Button>(c.get())) return true;
-    if (auto* img = componentCast<Image>(c.get()); img && img->raycastTarget()) return true;
-  }
-  return false;
-}
-
-bool mayBeInteractive(const SceneObject& o) {
-  for (auto& c : o.components())
-    if (componentCast<Button>(c.get()) || componentCast<Image>(c.get())) return true;
-  return false;
-}
-
 void deliver(SceneObject* target, PointerCall call, const PointerEvent& e) {
   if (!target) return;
   // Collected first: a handler may add components; each is re-checked because an earlier
@@ -133,7 +118,7 @@ SceneObject* UiSystem::hitTest(glm::vec2 screen) const {
   SceneObject* found = nullptr;
   for (const HitCandidate& h : hitList_.candidates) {
     SceneObject* o = h.object.get();
-    if (!o || !o->activeInHierarchy() || !isInteractive(*o)) continue;
+    if (!o || !o->activeInHierarchy() || !isInteractive(h)) continue;
     if (RectTransform::containsScreenPoint(o->localToWorld(), h.rect, screen)) {
       found = o;
       break;
@@ -162,6 +147,7 @@ void UiSystem::refreshHitList() const {
   l.canvases = hitOrder_;
   l.canvasRects.clear();
   l.candidates.clear();
+  l.parts.clear();
   for (Canvas* c : hitOrder_) {
     l.canvasRects.push_back(c->rect(false));
     collectCandidates(c->object(), RectTransform::parentRectOf(c->object(), false));
@@ -176,7 +162,23 @@ void UiSystem::collectCandidates(SceneObject& o, const UiRect& parentRect) const
   if (const Canvas* canvas = o.getComponent<Canvas>()) rect = canvas->rect(false);
   else if (rt) rect = rt->rectIn(parentRect);
   for (int i = o.childCount() - 1; i >= 0; --i) collectCandidates(*o.child(i), rect);
-  if (rt && mayBeInteractive(o)) hitList_.candidates.push_back({ObjectRef(&o), rect});
+  if (!rt) return;
+  HitList& l = hitList_;
+  const auto first = static_cast<std::uint32_t>(l.parts.size());
+  for (auto& c : o.components()) {
+    if (componentCast<Button>(c.get())) l.parts.push_back({c.get(), nullptr});
+    else if (const Image* img = componentCast<Image>(c.get())) l.parts.push_back({c.get(), img});
+  }
+  const auto count = static_cast<std::uint32_t>(l.parts.size()) - first;
+  if (count > 0) l.candidates.push_back({ObjectRef(&o), rect, first, count});
+}
+
+bool UiSystem::isInteractive(const HitCandidate& h) const {
+  for (std::uint32_t i = 0; i < h.partCount; ++i) {
+    const InteractivePart& p = hitList_.parts[h.firstPart + i];
+    if (p.component->isActiveAndEnabled() && (!p.image || p.image->raycastTarget())) return true;
+  }
+  return false;
 }
 
 const std::vector<Canvas*>& UiSystem::drawOrder() {

@@ -28,6 +28,7 @@
 namespace fc {
 
 class Canvas;
+class Image;
 
 class UiSystem : public FrameSystem {
  public:
@@ -102,9 +103,17 @@ class UiSystem : public FrameSystem {
   // a top-down test meets them, each with its rectangle. Rebuilt only when the canvases, the
   // layout, the hierarchy or the components changed; a test then checks each one's activity,
   // interactivity and placement as they are now.
+  // A component that can make its object answer a hit: a Button, or an Image (while it is a
+  // raycast target). Kept as plain pointers: any component added or removed anywhere rebuilds
+  // the list, and a destroyed object's parts are never reached (its handle reads empty first).
+  struct InteractivePart {
+    const Component* component;
+    const Image* image;  // null for a Button
+  };
   struct HitCandidate {
     ObjectRef object;
     UiRect rect;
+    std::uint32_t firstPart, partCount;  // its parts in HitList::parts
   };
   struct HitList {
     bool valid = false;
@@ -112,7 +121,9 @@ class UiSystem : public FrameSystem {
     std::vector<Canvas*> canvases;  // hit order (highest sortOrder first)
     std::vector<UiRect> canvasRects;
     std::vector<HitCandidate> candidates;
+    std::vector<InteractivePart> parts;
   };
+  bool isInteractive(const HitCandidate& candidate) const;
   mutable HitList hitList_;
   void refreshHitList() const;
   void collectCandidates(SceneObject& object, const UiRect& parentRect) const;

@@ -1,6 +1,7 @@
 // Lifecycle call order as the engine guarantees it, checked with a recording component.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/core/engine.h"
@@ -209,6 +210,54 @@ TEST_F(LifecycleTest, FramesKeepCreationOrderThroughTogglesAndDestruction) {
   objects[3]->setActive(true);
   engine.step(1 / 60.f);
   EXPECT_EQ(calls, (std::vector<std::string>{"b.enable", "d.disable", "d.enable", "a.frame", "b.frame", "d.frame"}));
+}
+
+
+// The frame walk passes idle components eight at a time: whichever slots are idle, exactly the
+// enabled ones run, in creation order, including one that an earlier frame enabled inside an
+// idle stretch and the list growing under the walk.
+TEST_F(LifecycleTest, FramesReachExactlyTheEnabledComponentsWhereverTheIdleOnesLie) {
+  constexpr int kCount = 21;  // two full stretches of eight and a short one
+  Recorder* r[kCount];
+  for (int i = 0; i < kCount; ++i) {
+    r[i] = add(engine.createObject("o"), std::to_string(i));
+    r[i]->logFrames = true;
+  }
+  engine.step(1 / 60.f);
+  const std::vector<std::vector<int>> patterns = {
+      {}, {0}, {7}, {8}, {15, 16}, {20}, {6, 7, 8, 9}, {0, 3, 6, 9, 12, 15, 18}, {1, 19},
+  };
+  for (const std::vector<int>& on : patterns) {
+    for (int i = 0; i < kCount; ++i) r[i]->setEnabled(std::find(on.begin(), on.end(), i) != on.end());
+    calls.clear();
+    engine.step(1 / 60.f);
+    std::vector<std::string> want;
+    for (int i : on) want.push_back(std::to_string(i) + ".frame");
+    EXPECT_EQ(calls, want) << "enabled: " << ::testing::PrintToString(on);
+  }
+
+  // Slot 2 turns on slot 12 (in an idle stretch: it runs this frame) and adds a component of
+  // its own (it joins the list now and starts with the next frame).
+  for (int i = 0; i < kCount; ++i) r[i]->setEnabled(i == 2);
+  SceneObject* late = engine.createObject("late");
+  r[2]->then = [&] {
+    r[12]->setEnabled(true);
+    if (late->components().empty()) add(late, "late")->logFrames = true;
+  };
+  calls.clear();
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"2.frame", "12.enable", "late.create", "late.enable", "12.frame"}));
+  calls.clear();
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"late.start", "2.frame", "12.frame", "late.frame"}));
+
+  // Slot 2 destroys the parent of the late component's object: from then on it runs no frame.
+  SceneObject* parent = engine.createObject("parent");
+  late->setParent(parent);
+  r[2]->then = [&] { engine.destroy(parent); };
+  calls.clear();
+  engine.step(1 / 60.f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"2.frame", "12.frame", "late.disable", "late.destroy"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // destinations given early or out of reach, and trigger contacts on the way.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -134,6 +135,42 @@ TEST_F(NavComponentTest, SpeedChangesReachTheWalkingAgent) {
     EXPECT_GT(glm::length(a->velocity()), 0.9f);
     engine.destroy(&a->object());
     engine.step(kFrame);
+  }
+}
+
+// The setters tell the crowd only of a new speed or stop: whatever came in between (a field
+// written directly, a disable and enable, a new crowd after a rebuild), the crowd walks the
+// agent as its fields say.
+TEST_F(NavComponentTest, TheCrowdWalksTheAgentAsItsFieldsSayThroughEveryWayOfChangingThem) {
+  loadLevel();
+  NavAgent* a = agent({-5.0f, 0.0f, -5.0f});
+  ASSERT_TRUE(a->setDestination({10.0f, 4.0f, 0.0f}));
+  run(0.3f);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float speed;  // the walking speed wanted afterwards; 0: standing
+  };
+  const Step steps[] = {
+      {"setter", [&] { a->setSpeed(1.0f); }, 1.0f},
+      {"the same speed again", [&] { a->setSpeed(1.0f); }, 1.0f},
+      {"field", [&] { a->speed = 2.5f; }, 2.5f},
+      {"setter after the field", [&] { a->setSpeed(1.0f); }, 1.0f},
+      {"field then setter back to the pushed speed", [&] { a->speed = 3.0f; a->setSpeed(1.0f); }, 1.0f},
+      {"stopped", [&] { a->setStopped(true); }, 0.0f},
+      {"stopped again", [&] { a->setStopped(true); }, 0.0f},
+      {"disabled and enabled while stopped", [&] { a->setEnabled(false); a->setEnabled(true);
+                                                   ASSERT_TRUE(a->setDestination({10.0f, 4.0f, 0.0f})); }, 0.0f},
+      {"walking on", [&] { a->setStopped(false); }, 1.0f},
+      {"a rebuilt mesh, then a new speed", [&] { nav().markMeshDirty(); engine.step(kFrame); a->setSpeed(2.0f); }, 2.0f},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    run(0.3f);
+    const float v = glm::length(a->velocity());
+    EXPECT_EQ(a->isStopped(), step.speed == 0.0f) << step.what;
+    if (step.speed == 0.0f) EXPECT_EQ(v, 0.0f) << step.what;
+    else EXPECT_NEAR(v, step.speed, 0.1f) << step.what;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -107,6 +109,43 @@ TEST_F(RigidbodyTest, DisabledBodyLeavesTheWorldAndComesBackWhereTheObjectIs) {
   ASSERT_TRUE(pose);
   EXPECT_EQ(pose->position, glm::vec3(5.0f, 0.0f, 0.0f));
   EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
+
+// While every body sleeps the objects are not read back from them; whatever wakes one (the
+// object moved by code, a kinematic body let go) shows on the object again.
+TEST_F(RigidbodyTest, ASleepingBodysObjectFollowsItAgainWhateverWakesIt) {
+  SceneObject* floor = engine.createObject("Floor");
+  floor->addComponent<BoxCollider>()->size = {20.0f, 1.0f, 20.0f};
+  auto* floorBody = floor->addComponent<Rigidbody>();
+  floorBody->isKinematic = true;
+  SceneObject* o = ball({0.0f, 3.0f, 0.0f}, 1.0f);
+  auto settle = [&](const char* what) {
+    run(600);  // lands on the floor, comes to rest and falls asleep
+    const glm::vec3 at = o->position();
+    EXPECT_NEAR(at.y, 1.0f, 0.05f) << what << ": resting on the floor";
+    EXPECT_FALSE(world().stepDynamics(kFrame)) << what << ": every body asleep";
+    run(30);
+    EXPECT_EQ(o->position(), at) << what << ": asleep, it stays put";
+    auto pose = world().bodyPose(body->bodyId());
+    ASSERT_TRUE(pose);
+    EXPECT_NEAR(glm::distance(pose->position, at), 0.0f, 1e-4f) << what << ": the body is where its object is";
+  };
+  settle("first landing");
+  const std::pair<const char*, std::function<void()>> wakes[] = {
+      {"lifted by code", [&] { o->setPosition({2.0f, 4.0f, 0.0f}); }},
+      {"made kinematic, lifted, let go", [&] {
+         body->setKinematic(true);
+         o->setPosition({-2.0f, 5.0f, 1.0f});
+         run(1);
+         body->setKinematic(false);
+       }},
+  };
+  for (const auto& [what, wake] : wakes) {
+    wake();
+    run(5);
+    EXPECT_GT(o->position().y, 1.05f) << what << ": falling again";
+    settle(what);
+  }
 }
 
 // --- hinges --------------------------------------------------------------------------------

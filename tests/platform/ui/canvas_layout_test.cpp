@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "platform/core/type_registry.h"
 #include "tests/platform/ui/ui_test_scene.h"
@@ -62,6 +64,32 @@ TEST_F(LayoutTest, CanvasSitsAtTheScreenCentreSoWidgetWorldPositionsArePixels) {
   EXPECT_NEAR(w->position().y, 1024 - 100 * s, 1e-3f);
   expectRect(w->getComponent<RectTransform>()->worldRect(), {768 + 150 * s, 1024 - 125 * s},
              {768 + 250 * s, 1024 - 75 * s}, "pixels respect the canvas scale");
+}
+
+// A layout pass leaves the canvas object alone while nothing it is placed by has changed;
+// whatever changes, by the next frame it sits at the screen centre at the scale of the moment.
+TEST_F(LayoutTest, TheCanvasIsPlacedAgainAfterEveryChangeOfItsPoseScreenOrScale) {
+  SceneObject* w = widget("W", nullptr, {1, 1}, {1, 1}, {100, 100}, {0, 0});  // top right corner
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"nothing", [] {}},
+      {"moved", [&] { canvasObject->setLocalPosition({5, 6, 7}); }},
+      {"turned", [&] { canvasObject->setLocalEulerAngles({0, 0, 30}); }},
+      {"scaled", [&] { canvasObject->setLocalScale({2, 2, 2}); }},
+      {"a wider screen", [&] { engine.input.setScreenSize({1536, 2048}); }},
+      {"another reference", [&] { canvas->setReferenceResolution({720, 1280}); }},
+      {"matching the width", [&] { canvas->setMatchWidthOrHeight(0); }},
+      {"keeping the reference height", [&] { engine.input.setScreenSize({2400, 1080}); canvas->setKeepReferenceHeight(true); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    frame();
+    const glm::vec2 screen = engine.input.screenSize();
+    const float s = canvas->scaleFactor();
+    EXPECT_EQ(canvasObject->position(), glm::vec3(screen * 0.5f, 0)) << what;
+    EXPECT_EQ(canvasObject->rotation(), glm::quat(1, 0, 0, 0)) << what;
+    EXPECT_EQ(canvasObject->localScale(), glm::vec3(s, s, 1)) << what;
+    expectRect(w->getComponent<RectTransform>()->worldRect(), screen - 100 * s, screen, what);
+  }
 }
 
 TEST_F(LayoutTest, AnchoredWidgetsStayInTheirCornersWhenTheAspectChanges) {

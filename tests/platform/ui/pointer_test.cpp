@@ -219,6 +219,15 @@ TEST_F(PointerTest, TheHitFollowsEveryChangeUnderAStillPointer) {
   SceneObject* const t = &target->object();
   EXPECT_EQ(ui->hitTest(centre), t);
 
+  Image* targetImage = target->object().getComponent<Image>();
+  target->setEnabled(false);
+  EXPECT_EQ(ui->hitTest(centre), t) << "its button disabled, its image still a raycast target";
+  targetImage->setEnabled(false);
+  EXPECT_EQ(ui->hitTest(centre), none) << "its button and image disabled";
+  target->setEnabled(true);
+  EXPECT_EQ(ui->hitTest(centre), t) << "its button enabled again";
+  targetImage->setEnabled(true);
+
   target->object().setLocalPosition(target->object().localPosition() + glm::vec3(500, 0, 0));
   EXPECT_EQ(ui->hitTest(centre), none) << "moved away";
   target->object().setLocalPosition(target->object().localPosition() - glm::vec3(500, 0, 0));
@@ -236,8 +245,15 @@ TEST_F(PointerTest, TheHitFollowsEveryChangeUnderAStillPointer) {
   EXPECT_EQ(ui->hitTest(centre), t) << "and stopped being one";
 
   plain->setParent(t, false);
-  plain->addComponent<Image>();
+  Image* plainImage = plain->addComponent<Image>();
   EXPECT_EQ(ui->hitTest(centre), plain) << "a child now";
+  plainImage->setRaycastTarget(false);
+  EXPECT_EQ(ui->hitTest(centre), t) << "its image no raycast target";
+  plainImage->setRaycastTarget(true);
+  plainImage->setEnabled(false);
+  EXPECT_EQ(ui->hitTest(centre), t) << "its image disabled";
+  plainImage->setEnabled(true);
+  EXPECT_EQ(ui->hitTest(centre), plain);
 
   SceneObject* overlay = engine.createObject("Overlay");
   overlay->addComponent<Canvas>()->setSortOrder(3);
