@@ -7,6 +7,8 @@
 #include "platform/core/log.h"
 #include "platform/render/edge_smooth_pass_gl.h"
 #include "platform/render/gl_util_gl.h"
+#include "platform/render/kept_restore_gl.h"
+#include "platform/render/pixel_rects.h"
 #include "platform/render/scene_pass_gl.h"
 #include "platform/render/still_shapes.h"
 #include "platform/render/text_cache_gl.h"
@@ -33,10 +35,11 @@ struct Renderer::Impl {
   // rectangle rules that multisample blits to the window's buffer would impose on GLES.
   //
   // With a kept image, `keptFbo` holds the still scene (edges smoothed, bars filled) and its
-  // depth. Each frame copies the kept colour into `sceneFbo` (single sample), and the kept
-  // depth under the moving shapes, draws those shapes there and lays the UI's kept layer on
-  // top: `sceneFbo` is the frame, so no frame clears, smooths or shades the whole picture and
-  // no compose image is needed. (16-bit depth would halve the two depth images on a
+  // depth, both textures. `sceneFbo` (single sample) is the frame and keeps last frame's
+  // picture: each frame puts the kept colour and depth back only where last frame's or this
+  // frame's moving shapes lie and where the UI changed, draws the moving shapes there and lays
+  // the UI's kept layer over those places again. So no frame clears, smooths or shades the
+  // whole picture, copies all of it but once to the window, and no compose image is needed. (16-bit depth would halve the two depth images on a
   // software rasteriser, but the flames' inner streaks and the kerb's edge then break up.)
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
@@ -48,6 +51,11 @@ struct Renderer::Impl {
   bool useKeptImage = false;
   StillShapes still;
   StillShapesSplit split;
+  KeptImageRestore restore;
+  bool framePictured = false;  // sceneFbo holds the last frame drawn from the kept image
+  std::vector<glm::ivec4> lastMovingRects;  // where that frame's moving shapes may lie
+  std::vector<glm::ivec4> redraw;           // this frame's places to draw anew (drawable pixels)
+  std::vector<glm::ivec4> uiChanged;        // canvas pixels
 
   bool resize(glm::ivec2 want);
   void freeTargets();
@@ -164,25 +172,29 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   // The composed frame (in the renderer's own image: composing in the window's buffer costs a
   // software rasteriser a format conversion per draw), or the kept still scene with its depth
   // when the scene image is the frame.
-  auto addImage = [&](GLuint& fbo, GLuint& color, GLuint* depth) {
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    if (depth) {
-      glGenRenderbuffers(1, depth);
-      glBindRenderbuffer(GL_RENDERBUFFER, *depth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
-    }
-    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  };
   if (useKeptImage) {
-    addImage(keptFbo, keptColor, &keptDepth);
+    // Textures, which the restoring draw reads texel for pixel.
+    keptColor = gl::makeColorTexture(size.x, size.y, GL_NEAREST);
+    glGenTextures(1, &keptDepth);
+    glBindTexture(GL_TEXTURE_2D, keptDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &keptFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, keptFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptColor, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, keptDepth, 0);
+    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   } else {
-    addImage(composeFbo, composeColor, nullptr);
+    glGenRenderbuffers(1, &composeColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, composeColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glGenFramebuffers(1, &composeFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, composeColor);
+    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -204,12 +216,13 @@ void Renderer::Impl::freeTargets() {
   if (composeFbo) glDeleteFramebuffers(1, &composeFbo);
   if (composeColor) glDeleteRenderbuffers(1, &composeColor);
   if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
-  if (keptColor) glDeleteRenderbuffers(1, &keptColor);
-  if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
+  if (keptColor) glDeleteTextures(1, &keptColor);
+  if (keptDepth) glDeleteTextures(1, &keptDepth);
   sceneFbo = sceneColor = sceneDepth = sceneTexture = composeFbo = composeColor = 0;
   keptFbo = keptColor = keptDepth = 0;
   size = {0, 0};
   haveFrame = false;
+  framePictured = false;
   still.forget();
 }
 
@@ -254,18 +267,37 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
   if (viewport.z <= 0 || viewport.w <= 0) {
     clearTarget(sceneFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
     still.forget();
+    framePictured = false;
     return;
   }
-  auto area = [](const glm::ivec4& r) { return glm::ivec4(r.x, r.y, r.z - r.x, r.w - r.y); };
   still.split(list, size, viewport, split);
+  // The UI's layer first: it is drawn in an image of its own, and every switch of target is
+  // a pass of its own on a software rasteriser; the frame's steps then all draw in sceneFbo.
+  uiChanged.clear();
+  const bool layered = ui.updateLayer(list.ui, viewport, texts, stats, uiChanged);
+  const glm::ivec4 whole{0, 0, size.x, size.y};
+  redraw.clear();
   if (split.rebuild) {
     rebuildKeptImage(list, viewport);
+    redraw.push_back(whole);
   } else {
-    // Last frame's moving shapes and UI are wiped by the kept colour; the depth test needs
-    // the kept depth only under this frame's moving shapes.
-    copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
-    for (const glm::ivec4& r : split.movingRects)
-      copyTarget(keptFbo, sceneFbo, GL_DEPTH_BUFFER_BIT, area(r));
+    // Last frame's picture stands wherever nothing moved, now or then, and the UI is the same.
+    if (framePictured && layered) {
+      redraw = lastMovingRects;
+      redraw.insert(redraw.end(), split.movingRects.begin(), split.movingRects.end());
+      for (const glm::ivec4& r : uiChanged)
+        redraw.push_back(r + glm::ivec4(viewport.x, viewport.y, viewport.x, viewport.y));
+      mergeOverlappingRects(redraw);
+    } else {
+      redraw.push_back(whole);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    if (!restore.draw(keptColor, keptDepth, size, redraw)) {
+      for (const glm::ivec4& r : redraw) {
+        const glm::ivec4 area(r.x, r.y, r.z - r.x, r.w - r.y);
+        copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, area);
+      }
+    }
     stats.shapes += static_cast<int>(split.kept.size());
   }
   // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
@@ -273,7 +305,18 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
   // shadows on them one lookup.
   scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  ui.renderThroughLayer(list.ui, viewport, texts, stats);
+  if (layered) {
+    for (glm::ivec4& r : redraw) {  // to canvas pixels
+      r -= glm::ivec4(viewport.x, viewport.y, viewport.x, viewport.y);
+      r = clipRect(r, {0, 0, viewport.z, viewport.w});
+    }
+    std::erase_if(redraw, isEmptyRect);
+    ui.layLayer(viewport, redraw, stats);
+  } else {
+    ui.render(list.ui, viewport, texts, stats);
+  }
+  lastMovingRects = split.movingRects;
+  framePictured = true;
   stats.fromKeptImage = true;
   stats.keptImageRebuilt = split.rebuild;
   stats.keptShapes = static_cast<int>(split.kept.size());
@@ -359,6 +402,7 @@ void Renderer::shutdown() {
   r.scene.shutdown();
   r.ui.shutdown();
   r.smooth.shutdown();
+  r.restore.shutdown();
   r.texts.shutdown();
   r.ready = false;
 }
