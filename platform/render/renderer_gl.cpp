@@ -7,7 +7,6 @@
 #include "platform/core/log.h"
 #include "platform/render/edge_smooth_pass_gl.h"
 #include "platform/render/gl_util_gl.h"
-#include "platform/render/kept_restore_gl.h"
 #include "platform/render/pixel_rects.h"
 #include "platform/render/scene_pass_gl.h"
 #include "platform/render/still_shapes.h"
@@ -35,11 +34,11 @@ struct Renderer::Impl {
   // rectangle rules that multisample blits to the window's buffer would impose on GLES.
   //
   // With a kept image, `keptFbo` holds the still scene (edges smoothed, bars filled) and its
-  // depth, both textures. `sceneFbo` (single sample) is the frame and keeps last frame's
-  // picture: each frame puts the kept colour and depth back only where last frame's or this
-  // frame's moving shapes lie and where the UI changed, draws the moving shapes there and lays
-  // the UI's kept layer over those places again. So no frame clears, smooths or shades the
-  // whole picture, copies all of it but once to the window, and no compose image is needed. (16-bit depth would halve the two depth images on a
+  // depth. `sceneFbo` (single sample) is the frame and keeps last frame's picture: each frame
+  // copies the kept colour and depth back only where last frame's or this frame's moving
+  // shapes lie and where the UI changed, draws the moving shapes and lays the UI's kept layer
+  // over those places again. So no frame clears, smooths or shades the whole picture, and no
+  // compose image is needed. (16-bit depth would halve the two depth images on a
   // software rasteriser, but the flames' inner streaks and the kerb's edge then break up.)
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
@@ -51,7 +50,6 @@ struct Renderer::Impl {
   bool useKeptImage = false;
   StillShapes still;
   StillShapesSplit split;
-  KeptImageRestore restore;
   bool framePictured = false;  // sceneFbo holds the last frame drawn from the kept image
   std::vector<glm::ivec4> lastMovingRects;  // where that frame's moving shapes may lie
   std::vector<glm::ivec4> redraw;           // this frame's places to draw anew (drawable pixels)
@@ -172,29 +170,25 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   // The composed frame (in the renderer's own image: composing in the window's buffer costs a
   // software rasteriser a format conversion per draw), or the kept still scene with its depth
   // when the scene image is the frame.
-  if (useKeptImage) {
-    // Textures, which the restoring draw reads texel for pixel.
-    keptColor = gl::makeColorTexture(size.x, size.y, GL_NEAREST);
-    glGenTextures(1, &keptDepth);
-    glBindTexture(GL_TEXTURE_2D, keptDepth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &keptFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, keptFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptColor, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, keptDepth, 0);
-    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  } else {
-    glGenRenderbuffers(1, &composeColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, composeColor);
+  auto addImage = [&](GLuint& fbo, GLuint& color, GLuint* depth) {
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glGenFramebuffers(1, &composeFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, composeFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, composeColor);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (depth) {
+      glGenRenderbuffers(1, depth);
+      glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
+    }
     if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  };
+  if (useKeptImage) {
+    addImage(keptFbo, keptColor, &keptDepth);
+  } else {
+    addImage(composeFbo, composeColor, nullptr);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -216,8 +210,8 @@ void Renderer::Impl::freeTargets() {
   if (composeFbo) glDeleteFramebuffers(1, &composeFbo);
   if (composeColor) glDeleteRenderbuffers(1, &composeColor);
   if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
-  if (keptColor) glDeleteTextures(1, &keptColor);
-  if (keptDepth) glDeleteTextures(1, &keptDepth);
+  if (keptColor) glDeleteRenderbuffers(1, &keptColor);
+  if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
   sceneFbo = sceneColor = sceneDepth = sceneTexture = composeFbo = composeColor = 0;
   keptFbo = keptColor = keptDepth = 0;
   size = {0, 0};
@@ -291,13 +285,10 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
     } else {
       redraw.push_back(whole);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    if (!restore.draw(keptColor, keptDepth, size, redraw)) {
-      for (const glm::ivec4& r : redraw) {
-        const glm::ivec4 area(r.x, r.y, r.z - r.x, r.w - r.y);
-        copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, area);
-      }
-    }
+    // A same-format copy without scaling is a plain memory copy on a software rasteriser,
+    // with no rasterising pass (measured: cheaper than one draw of all the rectangles).
+    for (const glm::ivec4& r : redraw)
+      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, {r.x, r.y, r.z - r.x, r.w - r.y});
     stats.shapes += static_cast<int>(split.kept.size());
   }
   // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
@@ -402,7 +393,6 @@ void Renderer::shutdown() {
   r.scene.shutdown();
   r.ui.shutdown();
   r.smooth.shutdown();
-  r.restore.shutdown();
   r.texts.shutdown();
   r.ready = false;
 }
