@@ -373,7 +373,9 @@ bool UiPass::updateLayer(const std::vector<UiItem>& items, glm::ivec4 viewport, 
   // order, so when items came or went, the ones between the unchanged head and tail of the
   // list are what changed.
   dirty_.clear();
+  bool same = layerValid_;  // the list is the layer's own: nothing to note down
   auto addChanged = [&](size_t i, size_t j) {
+    same = false;
     for (const glm::ivec4& r : {i < layerItemBounds_.size() ? layerItemBounds_[i] : kNoBounds,
                                 j < itemBounds_.size() ? itemBounds_[j] : kNoBounds})
       if (!isEmptyRect(r)) dirty_.push_back(r);
@@ -392,6 +394,7 @@ bool UiPass::updateLayer(const std::vector<UiItem>& items, glm::ivec4 viewport, 
       ++tail;
     for (size_t i = head; i < layerItems_.size() - tail; ++i) addChanged(i, items.size());
     for (size_t j = head; j < items.size() - tail; ++j) addChanged(layerItems_.size(), j);
+    same = false;
   }
   mergeOverlappingRects(dirty_);
   for (glm::ivec4& r : dirty_) r = clipRect(r, {0, 0, size.x, size.y});
@@ -415,9 +418,11 @@ bool UiPass::updateLayer(const std::vector<UiItem>& items, glm::ivec4 viewport, 
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   }
   changed.insert(changed.end(), dirty_.begin(), dirty_.end());
-  layerItems_ = items;
-  layerItemBounds_ = itemBounds_;
-  layerValid_ = true;
+  if (!same) {  // copied only when it changed: the items hold strings
+    layerItems_ = items;
+    layerItemBounds_ = itemBounds_;
+    layerValid_ = true;
+  }
 
   // Where the layer has anything to lay.
   drawn_.clear();
