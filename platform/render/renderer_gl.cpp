@@ -9,6 +9,7 @@
 #include "platform/render/edge_smooth_pass_gl.h"
 #include "platform/render/frame_copy_pass_gl.h"
 #include "platform/render/gl_util_gl.h"
+#include "platform/render/pixel_rects.h"
 #include "platform/render/scene_pass_gl.h"
 #include "platform/render/still_shapes.h"
 #include "platform/render/text_cache_gl.h"
@@ -38,10 +39,11 @@ struct Renderer::Impl {
   // rectangle rules that multisample blits to the window's buffer would impose on GLES.
   //
   // With a kept image, `keptFbo` holds the still scene (edges smoothed, bars filled) and its
-  // depth. Each frame copies the kept colour into `sceneFbo` (single sample), and the kept
-  // depth under the moving shapes, draws those shapes there and lays the UI's kept layer on
-  // top: `sceneFbo` is the frame, so no frame clears, smooths or shades the whole picture and
-  // no compose image is needed. (16-bit depth would halve the two depth images on a
+  // depth. `sceneFbo` (single sample) is the frame and keeps last frame's picture: each frame
+  // copies the kept colour and depth back only where last frame's or this frame's moving
+  // shapes lie and where the UI changed, draws the moving shapes and lays the UI's kept layer
+  // over those places again. So no frame clears, smooths or shades the whole picture, and no
+  // compose image is needed. (16-bit depth would halve the two depth images on a
   // software rasteriser, but the flames' inner streaks and the kerb's edge then break up.)
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   GLuint sceneTexture = 0;  // instead of sceneColor when the edges are smoothed
@@ -53,6 +55,10 @@ struct Renderer::Impl {
   bool useKeptImage = false;
   StillShapes still;
   StillShapesSplit split;
+  bool framePictured = false;  // sceneFbo holds the last frame drawn from the kept image
+  std::vector<glm::ivec4> lastMovingRects;  // where that frame's moving shapes may lie
+  std::vector<glm::ivec4> redraw;           // this frame's places to draw anew (drawable pixels)
+  std::vector<glm::ivec4> uiChanged;        // canvas pixels
 
   bool resize(glm::ivec2 want);
   void freeTargets();
@@ -230,6 +236,7 @@ void Renderer::Impl::freeTargets() {
   keptFbo = keptColor = keptDepth = 0;
   size = {0, 0};
   haveFrame = false;
+  framePictured = false;
   still.forget();
 }
 
@@ -284,18 +291,34 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
   if (viewport.z <= 0 || viewport.w <= 0) {
     clearTarget(sceneFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
     still.forget();
+    framePictured = false;
     return;
   }
-  auto area = [](const glm::ivec4& r) { return glm::ivec4(r.x, r.y, r.z - r.x, r.w - r.y); };
   still.split(list, size, viewport, split);
+  // The UI's layer first: it is drawn in an image of its own, and every switch of target is
+  // a pass of its own on a software rasteriser; the frame's steps then all draw in sceneFbo.
+  uiChanged.clear();
+  const bool layered = ui.updateLayer(list.ui, viewport, texts, stats, uiChanged);
+  const glm::ivec4 whole{0, 0, size.x, size.y};
+  redraw.clear();
   if (split.rebuild) {
     rebuildKeptImage(list, viewport);
+    redraw.push_back(whole);
   } else {
-    // Last frame's moving shapes and UI are wiped by the kept colour; the depth test needs
-    // the kept depth only under this frame's moving shapes.
-    copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
-    for (const glm::ivec4& r : split.movingRects)
-      copyTarget(keptFbo, sceneFbo, GL_DEPTH_BUFFER_BIT, area(r));
+    // Last frame's picture stands wherever nothing moved, now or then, and the UI is the same.
+    if (framePictured && layered) {
+      redraw = lastMovingRects;
+      redraw.insert(redraw.end(), split.movingRects.begin(), split.movingRects.end());
+      for (const glm::ivec4& r : uiChanged)
+        redraw.push_back(r + glm::ivec4(viewport.x, viewport.y, viewport.x, viewport.y));
+      mergeOverlappingRects(redraw);
+    } else {
+      redraw.push_back(whole);
+    }
+    // A same-format copy without scaling is a plain memory copy on a software rasteriser,
+    // with no rasterising pass (measured: cheaper than one draw of all the rectangles).
+    for (const glm::ivec4& r : redraw)
+      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, {r.x, r.y, r.z - r.x, r.w - r.y});
     stats.shapes += static_cast<int>(split.kept.size());
   }
   // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
@@ -303,7 +326,18 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
   // shadows on them one lookup.
   scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  ui.renderThroughLayer(list.ui, viewport, texts, stats);
+  if (layered) {
+    for (glm::ivec4& r : redraw) {  // to canvas pixels
+      r -= glm::ivec4(viewport.x, viewport.y, viewport.x, viewport.y);
+      r = clipRect(r, {0, 0, viewport.z, viewport.w});
+    }
+    std::erase_if(redraw, isEmptyRect);
+    ui.layLayer(viewport, redraw, stats);
+  } else {
+    ui.render(list.ui, viewport, texts, stats);
+  }
+  lastMovingRects = split.movingRects;
+  framePictured = true;
   stats.fromKeptImage = true;
   stats.keptImageRebuilt = split.rebuild;
   stats.keptShapes = static_cast<int>(split.kept.size());

@@ -387,8 +387,11 @@ void ScenePass::markSmallShapes(const DrawList& list, const std::vector<uint32_t
     if (s.kind == ShapeKind::Box || s.kind == ShapeKind::Plane) continue;
     const float w = (viewProj * s.model[3]).w;
     if (w <= 1e-6f) continue;
-    const float extent = std::max({glm::length(glm::vec3(s.model[0])), glm::length(glm::vec3(s.model[1])),
-                                   glm::length(glm::vec3(s.model[2]))});
+    // The segments' outline error grows with the width across the shape's round section: a
+    // sphere's largest extent, the width of a cylinder, capsule or cone however tall it is.
+    const float across = std::max(glm::length(glm::vec3(s.model[0])), glm::length(glm::vec3(s.model[2])));
+    const float extent =
+        s.kind == ShapeKind::Sphere ? std::max(across, glm::length(glm::vec3(s.model[1]))) : across;
     coarse_[i] = extent * pixelsPerUnit / w < kCoarseBelowPixels;
   }
 }

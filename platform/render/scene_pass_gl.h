@@ -33,8 +33,9 @@ class ScenePass {
   void render(const DrawList& list, const std::vector<uint32_t>& which, bool drawShadowMap,
               bool frugal, GLuint fbo, glm::ivec4 viewport, RenderStats& stats);
 
-  /// Round shapes smaller than this on screen (pixels, their largest extent) may use the
-  /// coarse meshes: half the segments move their outline by about a pixel at most.
+  /// Round shapes smaller than this on screen (pixels across their round section: a sphere's
+  /// largest extent, the width of the others) may use the coarse meshes: half the segments
+  /// move their outline by about a pixel at most.
   static constexpr float kCoarseBelowPixels = 40.0f;
   void shutdown();
 

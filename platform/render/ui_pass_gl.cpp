@@ -356,34 +356,45 @@ void UiPass::render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextC
   endDraw();
 }
 
-void UiPass::renderThroughLayer(const std::vector<UiItem>& items, glm::ivec4 viewport,
-                                TextCache& texts, RenderStats& stats) {
+bool UiPass::updateLayer(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
+                         RenderStats& stats, std::vector<glm::ivec4>& changed) {
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  build(items, texts, stats);
   const glm::ivec2 size(viewport.z, viewport.w);
-  if (!buildLayerProgram() || !resizeLayer(size)) {  // no layer: drawn straight over the frame
-    if (runs_.empty()) return;
-    upload();
-    beginDraw(viewport);
-    for (const Run& run : runs_) drawRun(run, stats);
-    endDraw();
-    return;
-  }
+  if (!buildLayerProgram() || !resizeLayer(size)) return false;
+  build(items, texts, stats);
 
   // Redraw the layer wherever its picture may differ from this frame's: the old and the new
-  // place of every item that changed (all of it when the list itself changed length).
+  // place of every item that changed. A pixel of the layer shows the items over it in list
+  // order, so when items came or went, the ones between the unchanged head and tail of the
+  // list are what changed.
   dirty_.clear();
-  if (!layerValid_ || layerItems_.size() != items.size()) {
+  bool same = layerValid_;  // the list is the layer's own: nothing to note down
+  auto addChanged = [&](size_t i, size_t j) {
+    same = false;
+    for (const glm::ivec4& r : {i < layerItemBounds_.size() ? layerItemBounds_[i] : kNoBounds,
+                                j < itemBounds_.size() ? itemBounds_[j] : kNoBounds})
+      if (!isEmptyRect(r)) dirty_.push_back(r);
+  };
+  if (!layerValid_) {
     dirty_.push_back({0, 0, size.x, size.y});
+  } else if (layerItems_.size() == items.size()) {
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!sameItem(items[i], layerItems_[i])) addChanged(i, i);
   } else {
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (sameItem(items[i], layerItems_[i])) continue;
-      for (const glm::ivec4& r : {layerItemBounds_[i], itemBounds_[i]})
-        if (!isEmptyRect(r)) dirty_.push_back(r);
-    }
+    const size_t shorter = std::min(items.size(), layerItems_.size());
+    size_t head = 0, tail = 0;
+    while (head < shorter && sameItem(items[head], layerItems_[head])) ++head;
+    while (tail < shorter - head &&
+           sameItem(items[items.size() - 1 - tail], layerItems_[layerItems_.size() - 1 - tail]))
+      ++tail;
+    for (size_t i = head; i < layerItems_.size() - tail; ++i) addChanged(i, items.size());
+    for (size_t j = head; j < items.size() - tail; ++j) addChanged(layerItems_.size(), j);
+    same = false;
   }
   mergeOverlappingRects(dirty_);
+  for (glm::ivec4& r : dirty_) r = clipRect(r, {0, 0, size.x, size.y});
+  std::erase_if(dirty_, isEmptyRect);
   if (!dirty_.empty()) {
     upload();
     glBindFramebuffer(GL_FRAMEBUFFER, layerFbo_);
@@ -400,26 +411,38 @@ void UiPass::renderThroughLayer(const std::vector<UiItem>& items, glm::ivec4 vie
       }
     }
     endDraw();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+  }
+  changed.insert(changed.end(), dirty_.begin(), dirty_.end());
+  if (!same) {  // copied only when it changed: the items hold strings
     layerItems_ = items;
     layerItemBounds_ = itemBounds_;
     layerValid_ = true;
   }
 
-  // Lay the layer over the frame where any item drew.
-  dirty_.clear();
+  // Where the layer has anything to lay.
+  drawn_.clear();
   for (const glm::ivec4& r : itemBounds_) {
     if (isEmptyRect(r)) continue;
     const glm::ivec4 in = clipRect(r, {0, 0, size.x, size.y});
-    if (!isEmptyRect(in)) dirty_.push_back(in);
+    if (!isEmptyRect(in)) drawn_.push_back(in);
   }
-  mergeOverlappingRects(dirty_);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-  if (dirty_.empty()) return;
+  mergeOverlappingRects(drawn_);
+  return true;
+}
+
+void UiPass::layLayer(glm::ivec4 viewport, const std::vector<glm::ivec4>& areas, RenderStats& stats) {
+  // Both sets are free of overlaps, so their pairwise overlaps are too: no pixel is blended twice.
   staging_.clear();
-  for (const glm::ivec4& r : dirty_) {
-    const glm::vec2 lo(r.x, r.y), hi(r.z, r.w);
-    staging_.push_back({{0.5f * (lo + hi), hi - lo}, {}, {}, {}, {}, {}});
+  for (const glm::ivec4& area : areas) {
+    for (const glm::ivec4& drawn : drawn_) {
+      const glm::ivec4 r = clipRect(area, drawn);
+      if (isEmptyRect(r)) continue;
+      const glm::vec2 lo(r.x, r.y), hi(r.z, r.w);
+      staging_.push_back({{0.5f * (lo + hi), hi - lo}, {}, {}, {}, {}, {}});
+    }
   }
+  if (staging_.empty()) return;
   upload();
   beginDraw(viewport);
   glUseProgram(layerProgram_);

@@ -33,12 +33,17 @@ class UiPass {
   /// Draws into the bound framebuffer; canvas pixels are `viewport` pixels.
   void render(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
               RenderStats& stats);
-  /// The same picture through a kept layer: the items are drawn into an image of their own,
-  /// where only the areas of the items that changed since the last call are drawn anew, and
-  /// that image is laid over the bound framebuffer where the UI covers it. For a software
-  /// rasteriser, where a HUD that barely changes would otherwise be shaded in full each frame.
-  void renderThroughLayer(const std::vector<UiItem>& items, glm::ivec4 viewport,
-                          TextCache& texts, RenderStats& stats);
+  /// The same picture through a kept layer, in two steps, for a software rasteriser, where a
+  /// HUD that barely changes would otherwise be shaded in full each frame. First the items are
+  /// drawn into an image of their own, anew only in the areas of the items that changed since
+  /// the last call; `changed` gets those areas (canvas pixels {x0, y0, x1, y1}, all of the
+  /// canvas when the layer was new). False when there is no layer (its shader or image
+  /// failed): draw the items with render() instead.
+  bool updateLayer(const std::vector<UiItem>& items, glm::ivec4 viewport, TextCache& texts,
+                   RenderStats& stats, std::vector<glm::ivec4>& changed);
+  /// Then the layer is laid over the bound framebuffer where the items drew, within `areas`
+  /// (canvas pixels, not overlapping one another): the rest of the frame keeps the UI it had.
+  void layLayer(glm::ivec4 viewport, const std::vector<glm::ivec4>& areas, RenderStats& stats);
   void shutdown();
 
  private:
@@ -87,6 +92,7 @@ class UiPass {
   std::vector<glm::ivec4> itemBounds_;      // this frame, per item
   std::vector<glm::ivec4> instanceBounds_;  // this frame, per instance
   std::vector<glm::ivec4> dirty_;
+  std::vector<glm::ivec4> drawn_;  // merged item bounds of the layer, canvas pixels
 };
 
 }  // namespace fc

@@ -206,6 +206,17 @@ TEST_F(DesktopKeptImage, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNo
     void (*change)(DesktopKeptImage&);
     int width, height;
     bool rebuilds = true;  // the change is one of the kept scene's (not only the UI's)
+    void (*before)(DesktopKeptImage&) = nullptr;  // set up ahead of the steady frames
+  };
+  // A popup over the middle of the screen, between the panel and the counter in the list.
+  static auto openPopup = [](DesktopKeptImage& t) {
+    UiQuad popup;
+    popup.center = {270, 600};
+    popup.size = {360, 240};
+    popup.sprite = SpriteKind::RoundedPanel;
+    popup.cornerRadius = 24;
+    popup.color = {0.95f, 0.9f, 0.75f, 0.95f};
+    t.list.ui.insert(t.list.ui.begin() + 1, popup);
   };
   const Case cases[] = {
       {"upper floor hidden",
@@ -232,10 +243,36 @@ TEST_F(DesktopKeptImage, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNo
        [](DesktopKeptImage& t) { std::get<UiQuad>(t.list.ui.front()).center.y -= 400; }, 540, 1170,
        false},
       {"panel gone", [](DesktopKeptImage& t) { t.list.ui.erase(t.list.ui.begin()); }, 540, 1170, false},
+      {"popup opened", openPopup, 540, 1170, false},
+      {"popup closed",
+       [](DesktopKeptImage& t) { t.list.ui.erase(t.list.ui.begin() + 1); }, 540, 1170, false, openPopup},
+      // The frame keeps last frame's picture where nothing moved: a moving shape's old place
+      // must be put back.
+      {"walker jumped away",
+       [](DesktopKeptImage& t) {
+         t.list.shapes[t.walkerAt].model =
+             glm::scale(glm::translate(glm::mat4(1.0f), {0.5f, 1.5f, -1}), {1.5f, 3, 1.5f});
+       },
+       540, 1170, false,
+       [](DesktopKeptImage& t) {
+         t.list.shapes[t.walkerAt].model =
+             glm::scale(glm::translate(glm::mat4(1.0f), {-3, 1.5f, -1}), {1.5f, 3, 1.5f});
+       }},
+      {"walker gone",
+       [](DesktopKeptImage& t) {
+         t.list.shapes.erase(t.list.shapes.begin() + static_cast<long>(t.walkerAt));
+         t.walkerAt = t.flameAt;  // play() goes on moving something that moves anyway
+       },
+       540, 1170, false,
+       [](DesktopKeptImage& t) {
+         t.list.shapes[t.walkerAt].model =
+             glm::scale(glm::translate(glm::mat4(1.0f), {-3, 1.5f, -1}), {1.5f, 3, 1.5f});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    if (c.before) c.before(*this);
     playFrames(StillShapes::kSettleFrames + 2);
     const Picture before = keptFrame;
     c.change(*this);
