@@ -21,6 +21,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/headless_runner.h"
 #include "platform/core/log.h"
+#include "platform/core/memory_trim.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
 
@@ -62,6 +63,7 @@ int runHeadless(fc::Engine& engine, const fc::AppOptions& options) {
 int main(int argc, char** argv) {
   fc::AppOptions options;
   if (auto status = fc::parseCommandLine(argc, argv, options)) return *status;
+  if (!options.headless) fc::useSmallHeap();  // before any thread starts
   // The log keeps every line; the console shows information lines only when asked.
   fc::log::setEchoInfo(options.verbose);
   const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;

@@ -26,10 +26,14 @@
 #include "bench/gl_stage.h"
 #include "bench/level_fixture.h"
 #include "platform/core/log.h"
+#include "platform/core/memory_trim.h"
 #include "platform/render/scene_collector.h"
 
 namespace fc::bench {
 namespace {
+
+// The heap is set up as the windowed game sets it up, before anything runs.
+[[maybe_unused]] const bool kWindowedHeap = (useSmallHeap(), true);
 
 // Level 1, 5 s after its start. The game keeps running while it is drawn: every timed frame
 // is the desktop front end's (engine step, draw list, draw, present).

@@ -7,18 +7,13 @@
 #endif
 
 namespace fc {
-namespace {
 
-// Set while the program loads, before main or any thread runs.
-[[maybe_unused]] const bool kSmallHeap = [] {
+void useSmallHeap() {
 #if defined(__GLIBC__)
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
-  return true;
-}();
-
-}  // namespace
+}
 
 void releaseFreedMemory() {
 #if defined(__GLIBC__)
