@@ -36,12 +36,18 @@ const char* kScene = R"({
   ]
 })";
 
-TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
-  if (!haveTool("xvfb-run") || !haveTool("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
-  fs::path dir = fs::temp_directory_path() / ("fc_desktop_" + std::to_string(::getpid()));
+// A fresh folder for one test with content/ holding the scene above as the only one.
+fs::path folderWithBootScene(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
   fs::create_directories(dir / "content" / "scenes");
   std::ofstream(dir / "content" / "build.json") << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}]})";
   std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
+  return dir;
+}
+
+TEST(DesktopWindow, ScreenshotShowsTheSceneAndAClickReachesTheButton) {
+  if (!haveTool("xvfb-run") || !haveTool("xdotool")) GTEST_SKIP() << "needs xvfb-run and xdotool";
+  const fs::path dir = folderWithBootScene("fc_desktop");
   fs::path shot = dir / "shot.png";
 
   // The window is 540 x 1170; the button's centre sits 500 reference units below the middle,
@@ -111,10 +117,7 @@ TEST(DesktopWindow, ADamagedLaterSceneStopsTheGameBeforeTheStoreIsTouched) {
 // then, exit status 0, the record kept.
 TEST(DesktopWindow, SecondsEndsTheWindowedGameAsAQuitDoes) {
   if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
-  fs::path dir = fs::temp_directory_path() / ("fc_desktop_seconds_" + std::to_string(::getpid()));
-  fs::create_directories(dir / "content" / "scenes");
-  std::ofstream(dir / "content" / "build.json") << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}]})";
-  std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
+  const fs::path dir = folderWithBootScene("fc_desktop_seconds");
   const fc::test::ShellResult run = fc::test::runShell(
       "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1400x24' timeout 60 " + std::string(FIRECREW_BINARY) +
       " --content " + (dir / "content").string() + " --data-dir " + (dir / "data").string() + " --seconds 1.5");
@@ -127,11 +130,8 @@ TEST(DesktopWindow, SecondsEndsTheWindowedGameAsAQuitDoes) {
 // (here a damaged file under its name) leaves a silent game that says why, not a crash.
 TEST(DesktopWindow, WithoutTheMixerLibraryTheGamePlaysSilently) {
   if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
-  fs::path dir = fs::temp_directory_path() / ("fc_desktop_nomixer_" + std::to_string(::getpid()));
-  fs::create_directories(dir / "content" / "scenes");
+  const fs::path dir = folderWithBootScene("fc_desktop_nomixer");
   fs::create_directories(dir / "lib");
-  std::ofstream(dir / "content" / "build.json") << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}]})";
-  std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
   std::ofstream(dir / "lib" / "libSDL2_mixer-2.0.so.0") << "not a library";
   const fc::test::ShellResult run = fc::test::runShell(
       "LD_LIBRARY_PATH=" + (dir / "lib").string() + " SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1400x24' " +
@@ -146,10 +146,7 @@ TEST(DesktopWindow, WithoutTheMixerLibraryTheGamePlaysSilently) {
 
 TEST(DesktopWindow, FillsAnyShapeFromTallPhoneToLandscapeAndBarsOnlyBeyond) {
   if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
-  fs::path dir = fs::temp_directory_path() / ("fc_desktop_fit_" + std::to_string(::getpid()));
-  fs::create_directories(dir / "content" / "scenes");
-  std::ofstream(dir / "content" / "build.json") << R"({"scenes": [{"name": "boot", "file": "scenes/boot.json"}]})";
-  std::ofstream(dir / "content" / "scenes" / "boot.json") << kScene;
+  const fs::path dir = folderWithBootScene("fc_desktop_fit");
   struct Case {
     const char* window;
     int w, h;
