@@ -6,8 +6,9 @@
 // buffer the size of the drawable; the frame is composed in an internal image that
 // readPixels() returns and, unless `offscreen`, is copied to the window's back buffer (the
 // caller swaps). The area outside the viewport is filled with `letterboxColor`.
-// With a kept image (see `keptImage`) the shapes that stay the same are drawn once into it and
-// each frame starts from a copy of it, drawing only the moving shapes and the UI anew.
+// With a kept image (see `keptImage`) the shapes that stay the same are drawn once into it; each
+// frame keeps the last one's picture, takes the kept image back where moving shapes were or are
+// and where the UI changed, and draws only the moving shapes and those parts of the UI anew.
 // No GL types appear here, so game code can hold a Renderer without GL headers.
 #include <cstdint>
 #include <memory>
