@@ -57,6 +57,16 @@ ShapeInstance shape(ShapeKind kind, glm::vec3 at, glm::vec3 size, glm::vec4 colo
   return {kind, glm::scale(glm::translate(glm::mat4(1.0f), at), size), color, glow};
 }
 
+UiQuad roundedPanel(glm::vec2 center, glm::vec2 size, float cornerRadius, glm::vec4 color) {
+  UiQuad q;
+  q.center = center;
+  q.size = size;
+  q.sprite = SpriteKind::RoundedPanel;
+  q.cornerRadius = cornerRadius;
+  q.color = color;
+  return q;
+}
+
 // A two-floor building on the ground with props, a flame that flickers, a cloud, a pane of
 // glass, a walker crossing the ground floor, and a HUD with a counter that counts each frame.
 class DesktopKeptImage : public ::testing::Test {
@@ -80,12 +90,7 @@ class DesktopKeptImage : public ::testing::Test {
     s.push_back(shape(ShapeKind::Cone, {1, 0.6f, 1}, {0.6f, 1.2f, 0.6f}, {1, 0.55f, 0.1f, 1}, 1));
     walkerAt = s.size();
     s.push_back(shape(ShapeKind::Capsule, {-3, 0.9f, -1}, {0.5f, 1.8f, 0.5f}, {0.85f, 0.2f, 0.15f, 1}));
-    UiQuad panel;
-    panel.center = {270, 1100};
-    panel.size = {400, 90};
-    panel.sprite = SpriteKind::RoundedPanel;
-    panel.cornerRadius = 30;
-    panel.color = {0.15f, 0.2f, 0.3f, 0.9f};
+    const UiQuad panel = roundedPanel({270, 1100}, {400, 90}, 30, {0.15f, 0.2f, 0.3f, 0.9f});
     list.ui.push_back(panel);
     UiText counter;
     counter.position = panel.center;
@@ -210,13 +215,7 @@ TEST_F(DesktopKeptImage, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNo
   };
   // A popup over the middle of the screen, between the panel and the counter in the list.
   static auto openPopup = [](DesktopKeptImage& t) {
-    UiQuad popup;
-    popup.center = {270, 600};
-    popup.size = {360, 240};
-    popup.sprite = SpriteKind::RoundedPanel;
-    popup.cornerRadius = 24;
-    popup.color = {0.95f, 0.9f, 0.75f, 0.95f};
-    t.list.ui.insert(t.list.ui.begin() + 1, popup);
+    t.list.ui.insert(t.list.ui.begin() + 1, roundedPanel({270, 600}, {360, 240}, 24, {0.95f, 0.9f, 0.75f, 0.95f}));
   };
   const Case cases[] = {
       {"upper floor hidden",
