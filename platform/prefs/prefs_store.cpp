@@ -217,17 +217,21 @@ std::string PrefsStore::defaultDataDir() {
   return (fs::path(home) / ".local" / "share" / "firecrew").string();
 }
 
-bool PrefsStore::open(const std::string& dataDir) {
+bool PrefsStore::open(const std::string& givenDir) {
   close();
-  if (dataDir.empty()) {
+  if (givenDir.empty()) {
     log::warn(std::string("prefs: no data folder given (expected a writable folder path)") + kMemoryNote);
     return false;
   }
   std::string error;
-  if (!makePrivateFolder(dataDir, &error)) {
-    log::warn("prefs: cannot create folder " + dataDir + " (" + error + "); expected a writable folder" + kMemoryNote);
+  if (!makePrivateFolder(givenDir, &error)) {
+    log::warn("prefs: cannot create folder " + givenDir + " (" + error + "); expected a writable folder" + kMemoryNote);
     return false;
   }
+  // Links in the folders above the record are the user's own (a home under a linked /home);
+  // SQLite refuses any link in a path it opens without following, so the folder is resolved
+  // once here, and its files are then opened by name without following a link at them.
+  const std::string dataDir = resolvedFolder(givenDir);
   path_ = (fs::path(dataDir) / "prefs.db").string();
   if (access(dataDir.c_str(), W_OK | X_OK) != 0) return openReadOnly(dataDir);
   makeFolderFilesPrivate(dataDir);

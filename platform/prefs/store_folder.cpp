@@ -42,6 +42,14 @@ bool makePrivateFolder(const std::string& dir, std::string* error) {
   return true;
 }
 
+std::string resolvedFolder(const std::string& dir) {
+  char* resolved = realpath(dir.c_str(), nullptr);
+  if (resolved == nullptr) return dir;
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+}
+
 int openPrivateFile(const std::string& path, int flags) {
   const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
   if (fd < 0) return -1;

@@ -17,6 +17,10 @@ namespace fc {
 /// when there is no usable folder at `dir`.
 bool makePrivateFolder(const std::string& dir, std::string* error);
 
+/// `dir` as an absolute path with no symbolic link in it (realpath(3)); `dir` itself when it
+/// cannot be resolved, so the caller reports the failure on the name it was given.
+std::string resolvedFolder(const std::string& dir);
+
 /// open(2) with O_NOFOLLOW and O_CLOEXEC added; a file it creates is 0600, and an existing
 /// regular file of this user loses the group's and others' bits. -1 with errno set on failure (ELOOP for a link).
 int openPrivateFile(const std::string& path, int flags);

@@ -453,7 +453,9 @@ const FolderCase kFolderCases[] = {
      true, While::DiskFull, kLastGood, true, false, "disk is full", nullptr},
 };
 
-class DamagedStoreTest : public ::testing::TestWithParam<FolderCase> {
+// Each case is played on the folder itself and through a linked folder above it, as a home
+// under a linked /home reaches it.
+class DamagedStoreTest : public ::testing::TestWithParam<std::tuple<FolderCase, bool>> {
  protected:
   void SetUp() override {
     root_ = test::makeScratchDir("damaged_store_test");
@@ -473,7 +475,12 @@ class DamagedStoreTest : public ::testing::TestWithParam<FolderCase> {
 };
 
 TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
-  const FolderCase& c = GetParam();
+  const FolderCase& c = std::get<0>(GetParam());
+  fs::path gameDir = dir_;
+  if (std::get<1>(GetParam())) {
+    fs::create_directory_symlink(root_, root_ / "linked");
+    gameDir = root_ / "linked" / dir_.filename();
+  }
   if (c.goodRecordFirst) saveGoodRecord(dir_);
   if (c.prepare) c.prepare(dir_);
   ASSERT_FALSE(HasFatalFailure());
@@ -482,12 +489,12 @@ TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
 
   Outcome out;
   if (c.condition == While::ReadOnlyDir && geteuid() == 0) {
-    std::optional<Outcome> asNobody = runGameAsNobody(dir_);
+    std::optional<Outcome> asNobody = runGameAsNobody(gameDir);
     if (!asNobody) GTEST_SKIP() << "running as root and cannot switch to the user nobody to make the folder read-only";
     out = *asNobody;
   } else {
     full_disk::full = c.condition == While::DiskFull;
-    out = runGame(dir_);
+    out = runGame(gameDir);
     full_disk::full = false;
   }
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
@@ -534,8 +541,10 @@ TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
   EXPECT_TRUE(saveRecord(prefs, kNext + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, DamagedStoreTest, ::testing::ValuesIn(kFolderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, DamagedStoreTest, ::testing::Combine(::testing::ValuesIn(kFolderCases), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_through_a_linked_parent" : "");
+                         });
 
 }  // namespace
 }  // namespace fc

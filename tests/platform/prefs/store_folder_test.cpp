@@ -82,6 +82,29 @@ TEST_F(StoreFolderTest, FolderAndEveryFileArePrivateWhateverTheUmask) {
   umask(saved);
 }
 
+TEST_F(StoreFolderTest, AFolderGivenAsALinkSavesIntoTheFolderItPointsAt) {
+  fs::create_directories(dir_);
+  fs::create_directory_symlink(dir_, root_ / "link");
+  {
+    LogCapture log;
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open((root_ / "link").string()));
+    EXPECT_TRUE(prefs.isPersistent());
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+    ASSERT_TRUE(saveRecord(prefs, 4));
+    ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  }
+  // The next start, by either name, finds it; nothing was moved aside.
+  for (const fs::path& dir : {root_ / "link", dir_}) {
+    LogCapture log;
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir.string()));
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+    EXPECT_EQ(recordOf(prefs), 4);
+  }
+  for (const auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+}
+
 TEST_F(StoreFolderTest, AnalyticsDoNotFollowALinkPlantedInTheFolder) {
   fs::create_directories(dir_);
   writeBytes(root_ / "outside", "untouched");
