@@ -9,6 +9,7 @@
 # and the next one starts from what it left, as a player who keeps coming back. Every session
 # checks the game's invariants; the first one broken stops the soak with status 1 and its line.
 set -euo pipefail
+export FIRECREW_CALLER_DIR="${FIRECREW_CALLER_DIR:-$PWD}"  # for setup.sh's hint
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "--chaos" ]]; then
   hours="${2:-8}"
@@ -40,5 +41,5 @@ if [[ "${1:-}" == "--chaos" ]]; then
 fi
 hours="${1:-8}"
 shift || true
-bash scripts/build.sh
+bash scripts/build.sh -DFIRECREW_BENCH=ON
 exec build/bench/soak_bench --hours "$hours" "$@"
