@@ -15,6 +15,7 @@
 # FIRECREW=path/to/firecrew plays that executable instead of building build/app/firecrew.
 # Exit status 1 when a run failed, after the report is written; 2 for a wrong argument.
 set -euo pipefail
+export FIRECREW_CALLER_DIR="${FIRECREW_CALLER_DIR:-$PWD}"  # for setup.sh's hint
 cd "$(dirname "$0")/.."
 
 usage() { echo "balance: $1 (usage: scripts/balance.sh [runs] [game-seconds] [--content DIR ...] [--chaos] [--jobs N] [--out DIR])" >&2; exit 2; }

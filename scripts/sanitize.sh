@@ -5,6 +5,7 @@
 # calls through pointers to member functions and crashes correct tests. Runs
 # $FIRECREW_JOBS jobs at once (default: all cores). Extra arguments go to ctest.
 set -euo pipefail
+export FIRECREW_CALLER_DIR="${FIRECREW_CALLER_DIR:-$PWD}"  # for setup.sh's hint
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build="${FIRECREW_ASAN_DIR:-build-asan}"

@@ -29,8 +29,15 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  self="$(realpath --relative-to="$PWD" "$0" 2>/dev/null || echo "$0")"
-  echo "firecrew setup: missing ${missing[*]}; install them with: sudo bash $self" >&2
+  # The hint names this script as seen from where the user typed the command (the scripts
+  # that call this one change to the source tree first and pass that folder on).
+  here="${FIRECREW_CALLER_DIR:-$PWD}"
+  self="$(realpath "$0")"
+  case "$self" in
+    "$(realpath "$here")"/*) self="$(realpath --relative-to="$here" "$self")" ;;
+  esac
+  [ ${#missing[@]} -eq 1 ] && what="package ${missing[0]}; install it" || what="packages ${missing[*]}; install them"
+  echo "firecrew setup: missing $what with: sudo bash $(printf '%q' "$self")" >&2
   exit 1
 fi
 
