@@ -191,8 +191,11 @@ std::optional<BrokenInvariant> ChaosInvariants::checkPopups(Engine& engine) {
     if (canPress) {
       p.openSince = now;
     } else if (now - p.openSince > kPopupSeconds) {
-      return BrokenInvariant{"popup", "'" + o->path() + "' open for " + seconds(now - p.openSince) +
-                                          " without closing or a control a press reaches"};
+      return BrokenInvariant{"popup", std::string("'")
+                                          .append(o->path())
+                                          .append("' open for ")
+                                          .append(seconds(now - p.openSince))
+                                          .append(" without closing or a control a press reaches")};
     }
   }
   return std::nullopt;

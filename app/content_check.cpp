@@ -64,8 +64,12 @@ std::string asObjectProblem(const std::string& error) {
   std::string object = where, member;
   if (const size_t comma = where.find(", "); comma != std::string::npos) {
     object = where.substr(0, comma);
-    member = where.substr(comma + 2);
-    for (size_t c; (c = member.find(", ")) != std::string::npos;) member.replace(c, 2, ".");
+    // "component, field" becomes "component.field".
+    for (size_t i = comma + 2; i < where.size(); ++i) {
+      const bool separator = where.compare(i, 2, ", ") == 0;
+      member += separator ? '.' : where[i];
+      if (separator) ++i;
+    }
   }
   const std::string file = std::filesystem::path(m[1].str()).filename().string();
   return object + ": " + (member.empty() ? "" : member + ": ") + m[3].str() + " (" + file + ")";

@@ -16,7 +16,7 @@ class Counter : public fc::Component {
 void BM_FrameOfThousandObjects(benchmark::State& state) {
   fc::Engine engine;
   engine.setBuildList({{"bench", [](fc::Scene& s, std::string*) {
-                          for (int i = 0; i < 1000; ++i) s.createRoot("O" + std::to_string(i))->addComponent<Counter>();
+                          for (int i = 0; i < 1000; ++i) s.createRoot(std::string("O").append(std::to_string(i)))->addComponent<Counter>();
                           return true;
                         }}});
   engine.loadScene(0);

@@ -82,7 +82,7 @@ std::string caseName(Case c) {
   switch (c.kind) {
     case Kind::Default: return "default squad";
     case Kind::Squad20: return "squad 20";
-    case Kind::Stress: return "+" + std::to_string(c.extraCrew) + " crew";
+    case Kind::Stress: return std::string("+").append(std::to_string(c.extraCrew)).append(" crew");
   }
   return "?";
 }

@@ -68,7 +68,7 @@ SceneObject* ShowMoneyPopup(const SceneObject& target, const std::string& text) 
   Image* coin = coinObject ? coinObject->getComponent<Image>() : nullptr;
   Text* label = labelObject ? labelObject->getComponent<Text>() : nullptr;
   if (!coin || !label) {
-    warnOncePerScene("'" + popup->path() + "' lacks an Image at child 0 or a Text at child 1");
+    warnOncePerScene(std::string("'").append(popup->path()).append("' lacks an Image at child 0 or a Text at child 1"));
     return nullptr;
   }
 

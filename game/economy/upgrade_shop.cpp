@@ -36,7 +36,7 @@ std::optional<int> nextPrice(const AllButtonScript& hud, const AllWorkerControll
 }
 
 std::string priceText(std::optional<int> price) {
-  return price ? "$" + UnitConverter::Convert(static_cast<double>(*price)) : "MAX";
+  return price ? std::string("$").append(UnitConverter::Convert(static_cast<double>(*price))) : "MAX";
 }
 
 std::string levelText(const AllWorkerController& level, Upgrade upgrade) {

@@ -84,7 +84,7 @@ class ChaosPlayerTest : public ::testing::Test {
 
   // The game's own output without its info lines, and its exit status as the last line.
   test::ShellResult chaos(const std::string& args) {
-    return test::runShell("(" + std::string(FIRECREW_BINARY) + " --headless --chaos --data-dir " +
+    return test::runShell(std::string("(").append(FIRECREW_BINARY) + " --headless --chaos --data-dir " +
                           (dir / "data").string() + " " + args + " 2>&1; echo \"exit $?\") | grep -v '^\\[info\\]'");
   }
 

@@ -87,7 +87,7 @@ TEST_F(AnalyticsSdkTest, InitialisationCompletesAtOnce) {
 
 TEST_F(AnalyticsSdkTest, RecentEventsKeepTheNewest) {
   for (size_t i = 0; i < analytics::kRecentLimit + 5; ++i)
-    analytics::logEvent("e" + std::to_string(i), std::nullopt, std::nullopt);
+    analytics::logEvent(std::string("e").append(std::to_string(i)), std::nullopt, std::nullopt);
   ASSERT_EQ(analytics::recentEvents().size(), analytics::kRecentLimit);
   EXPECT_EQ(analytics::recentEvents().front().name, "e5");
 }

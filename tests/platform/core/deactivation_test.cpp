@@ -37,10 +37,10 @@ TEST(DeactivationTest, NestedDeactivationsFromHooksDisableEveryComponentOnce) {
   // of A must still be disabled after that.
   SceneObject* c = engine.createObject("C");
   SceneObject* link = c;
-  for (int i = 0; i < 5; ++i) counter(link = link->createChild("c" + std::to_string(i)), "c" + std::to_string(i));
+  for (int i = 0; i < 5; ++i) counter(link = link->createChild(std::string("c").append(std::to_string(i))), std::string("c").append(std::to_string(i)));
   SceneObject* b = engine.createObject("B");
   counter(b, "b", c);
-  for (int i = 0; i < 64; ++i) counter(b->createChild("b" + std::to_string(i)), "b" + std::to_string(i));
+  for (int i = 0; i < 64; ++i) counter(b->createChild(std::string("b").append(std::to_string(i))), std::string("b").append(std::to_string(i)));
   SceneObject* a = engine.createObject("A");
   counter(a, "a");
   counter(a->createChild("a0"), "a0", b);

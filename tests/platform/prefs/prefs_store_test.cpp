@@ -378,7 +378,7 @@ TEST_F(PrefsStoreTest, CrashMidWriteIsRolledBackNotTakenForDamage) {
     PrefsStore prefs;
     ASSERT_TRUE(prefs.open(dir_.string()));
     PrefsStore::Group group(prefs);
-    for (int i = 0; i < 300; ++i) prefs.setString("k" + std::to_string(i), std::string(200, 'a'));
+    for (int i = 0; i < 300; ++i) prefs.setString(std::string("k").append(std::to_string(i)), std::string(200, 'a'));
   }
   // A child process dies halfway through a large write, leaving a hot journal behind.
   const std::string before = readBytes(db());

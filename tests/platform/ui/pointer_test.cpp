@@ -33,7 +33,7 @@ class UiPointerLog : public Component, public PointerHandler {
 
  private:
   void log(const char* what, const PointerEvent& e) {
-    std::string id = e.pointerId < 0 ? "" : "#" + std::to_string(e.pointerId);
+    std::string id = e.pointerId < 0 ? "" : std::string("#").append(std::to_string(e.pointerId));
     g_events->push_back(object().name() + id + "." + what);
   }
 };
