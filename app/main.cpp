@@ -22,6 +22,7 @@
 #include "platform/core/headless_runner.h"
 #include "platform/core/log.h"
 #include "platform/core/memory_trim.h"
+#include "platform/nav/nav_mesh_cache.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   if (!options.headless) fc::useSmallHeap();  // before any thread starts
   // The log keeps every line; the console shows information lines only when asked.
   fc::log::setEchoInfo(options.verbose);
+  // Each level's navigation mesh is kept between starts (and built again when its scene changes).
+  fc::NavMeshCache::shared().setFolder(fc::NavMeshCache::defaultFolder());
   const std::string dataDir = options.dataDir.empty() ? fc::PrefsStore::defaultDataDir() : options.dataDir;
   if (!options.exportSave.empty()) return fc::exportSave(dataDir, options.exportSave);
 

@@ -89,7 +89,8 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
   if (std::string why = checkGeometry(vertices, triangles); !why.empty()) return fail(why);
 
   if (std::optional<BuiltNavMesh> built = NavMeshCache::shared().find(vertices, triangles, s)) {
-    // The same triangles and settings as a recent build: its tiles, without Recast.
+    // The same triangles and settings as an earlier build: its tiles, without Recast. Should
+    // Detour refuse them, the mesh is built as if none were kept.
     std::vector<NavTileJob> jobs(built->tiles.size());
     for (size_t i = 0; i < jobs.size(); ++i) {
       const BuiltNavMesh::Tile& tile = built->tiles[i];
@@ -97,11 +98,15 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
       jobs[i].polyCount = tile.polyCount;
       if (tile.data.empty()) continue;
       jobs[i].data = static_cast<unsigned char*>(dtAlloc(tile.data.size(), DT_ALLOC_PERM));
-      if (!jobs[i].data) return fail("out of memory for a kept nav mesh tile");
+      if (!jobs[i].data) {
+        for (NavTileJob& job : jobs) dtFree(job.data);
+        return fail("out of memory for a kept nav mesh tile");
+      }
       std::memcpy(jobs[i].data, tile.data.data(), tile.data.size());
     }
-    if (std::string why = install(built->params, jobs, s); !why.empty()) return fail(why);
-    return true;
+    const std::string why = install(built->params, jobs, s);
+    if (why.empty()) return true;
+    fc::log::info("nav mesh: the kept mesh was refused (" + why + "); building it again");
   }
 
   NavTileGrid sh{};

@@ -1,57 +1,98 @@
 #include "platform/nav/nav_mesh_cache.h"
 
-#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/log.h"
 
 namespace fc {
-namespace {
 
-bool sameSettings(const NavBuildSettings& a, const NavBuildSettings& b) {
-  return a.cellSize == b.cellSize && a.cellHeight == b.cellHeight && a.agentRadius == b.agentRadius &&
-         a.agentHeight == b.agentHeight && a.agentMaxClimb == b.agentMaxClimb && a.agentMaxSlope == b.agentMaxSlope &&
-         a.regionMinSize == b.regionMinSize && a.regionMergeSize == b.regionMergeSize &&
-         a.edgeMaxLen == b.edgeMaxLen && a.edgeMaxError == b.edgeMaxError && a.partition == b.partition &&
-         a.maxVertsPerPoly == b.maxVertsPerPoly && a.detailSampleDist == b.detailSampleDist &&
-         a.detailSampleMaxError == b.detailSampleMaxError && a.tileSize == b.tileSize;
-}
-
-// FNV-1a over the bytes of the triangles: a quick first test before the full comparison.
-std::uint64_t hashOf(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles) {
-  std::uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  };
-  mix(vertices.data(), vertices.size() * sizeof(glm::vec3));
-  mix(triangles.data(), triangles.size() * sizeof(int));
-  return h;
-}
-
-}  // namespace
+namespace fs = std::filesystem;
 
 NavMeshCache& NavMeshCache::shared() {
   static NavMeshCache cache;
   return cache;
 }
 
+std::string NavMeshCache::defaultFolder() {
+  // Relative XDG paths are invalid by the XDG rules and would depend on the working folder.
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return (fs::path(xdg) / "firecrew" / "navmesh").string();
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    const passwd* pw = getpwuid(getuid());
+    home = pw != nullptr ? pw->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] == '\0') return {};
+  return (fs::path(home) / ".cache" / "firecrew" / "navmesh").string();
+}
+
+void NavMeshCache::setFolder(std::string folder) {
+  std::lock_guard lock(mutex_);
+  folder_ = std::move(folder);
+  folderFailed_ = false;
+}
+
+std::string NavMeshCache::folder() const {
+  std::lock_guard lock(mutex_);
+  return folder_;
+}
+
+std::string NavMeshCache::pathFor(std::uint64_t hash) const {
+  char name[32];
+  std::snprintf(name, sizeof(name), "%016" PRIx64 ".navmesh", hash);
+  return (fs::path(folder_) / name).string();
+}
+
+void NavMeshCache::keep(Entry entry) {
+  if (entries_.size() >= kCapacity) entries_.erase(entries_.begin());
+  entries_.push_back(std::move(entry));
+}
+
 std::optional<BuiltNavMesh> NavMeshCache::find(const std::vector<glm::vec3>& vertices,
-                                               const std::vector<int>& triangles,
-                                               const NavBuildSettings& settings) const {
-  const std::uint64_t hash = hashOf(vertices, triangles);
+                                               const std::vector<int>& triangles, const NavBuildSettings& settings) {
+  std::vector<unsigned char> key = navMeshInputKey(vertices, triangles, settings);
+  const std::uint64_t hash = navMeshHash(key.data(), key.size());
   std::lock_guard lock(mutex_);
   for (const Entry& e : entries_)
-    if (e.hash == hash && sameSettings(e.settings, settings) && e.triangles == triangles &&
-        e.vertices.size() == vertices.size() &&
-        std::memcmp(e.vertices.data(), vertices.data(), vertices.size() * sizeof(glm::vec3)) == 0)
-      return e.mesh;
-  return std::nullopt;
+    if (e.hash == hash && e.key == key) return e.mesh;
+  if (folder_.empty()) return std::nullopt;
+
+  const std::string path = pathFor(hash);
+  std::string why;
+  std::optional<BuiltNavMesh> mesh = readNavMeshFile(path, key, &why);
+  if (!mesh) {
+    std::error_code ec;
+    if (fs::exists(path, ec))
+      log::info("nav mesh: the kept mesh " + path + " is " + why + "; building it again");
+    return std::nullopt;
+  }
+  keep({hash, std::move(key), *mesh});
+  return mesh;
 }
 
 void NavMeshCache::store(const std::vector<glm::vec3>& vertices, const std::vector<int>& triangles,
                          const NavBuildSettings& settings, BuiltNavMesh mesh) {
-  Entry e{hashOf(vertices, triangles), vertices, triangles, settings, std::move(mesh)};
+  Entry e{0, navMeshInputKey(vertices, triangles, settings), std::move(mesh)};
+  e.hash = navMeshHash(e.key.data(), e.key.size());
   std::lock_guard lock(mutex_);
-  if (entries_.size() >= kCapacity) entries_.erase(entries_.begin());
-  entries_.push_back(std::move(e));
+  if (!folder_.empty() && !folderFailed_) {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
+    std::string why;
+    if (!writeNavMeshFile(pathFor(e.hash), e.key, e.mesh, &why)) {
+      folderFailed_ = true;
+      log::info("nav mesh: cannot keep meshes in " + folder_ + " (" + why + "); each start builds them");
+    }
+  }
+  keep(std::move(e));
 }
 
 void NavMeshCache::clear() {
