@@ -23,11 +23,13 @@ progress() {
   [ -t 1 ] && tty=1
   while IFS= read -r line; do
     printf '%s\n' "$line" >>"$log"
+    # CMake's own steps (the glob check, a re-run) are not the game's build.
+    [[ "$line" =~ ^\[([0-9]+)/([0-9]+)\]\ (Re-checking|Re-running) ]] && continue
     [[ "$line" =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
     if ((tty)); then
       printf '\rfirecrew: building %s/%s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
     elif ((!shown)); then
-      printf 'firecrew: building (%s steps; the build log is %s)\n' "${BASH_REMATCH[2]}" "$log"
+      printf 'firecrew: building the game (%s steps; the build log is %s)\n' "${BASH_REMATCH[2]}" "$log"
     fi
     shown=1
   done
