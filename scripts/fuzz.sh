@@ -38,7 +38,7 @@ status=0
   -max_len=4096 -dict=fuzz/scene.dict -artifact_prefix="$build/" -print_final_stats=1 fuzz/corpus fuzz/seeds \
   >"$log" 2>&1 || status=$?
 if [ "$status" -eq 0 ]; then
-  grep -E '^(Done [0-9]+ runs|stat::number_executed_units|stat::peak_rss_mb|stat::new_units_added)' "$log" |
+  grep -E '^(Done [0-9]+ runs|stat::number_of_executed_units|stat::average_exec_per_sec|stat::new_units_added|stat::peak_rss_mb)' "$log" |
     sed 's/^/fuzz: /'
   echo "fuzz: $(ls fuzz/corpus | wc -l) inputs in fuzz/corpus/, no crash"
   exit 0
