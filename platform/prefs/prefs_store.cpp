@@ -95,6 +95,8 @@ std::string joined(const std::vector<std::string>& parts) {
   return text;
 }
 
+std::string hardLinks(nlink_t links) { return std::to_string(links) + " hard links"; }
+
 const char* kindOfFile(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISLNK(mode)) return "a symbolic link";
@@ -193,6 +195,17 @@ Verdict loadEntries(sqlite3* db, Entries& out, int& skipped, std::string& reason
   return Verdict::Ok;
 }
 
+// The header's user_version: the sequence number of a backup (see prefs_store_backup.cpp).
+int userVersion(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  int version = 0;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+    version = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return version;
+}
+
 }  // namespace
 
 bool PrefsStore::Group::commit() {
@@ -253,6 +266,7 @@ bool PrefsStore::open(const std::string& givenDir) {
     if (lstat(companion.c_str(), &st) != 0) continue;
     std::string why;
     if (!S_ISREG(st.st_mode)) why = std::string("is ") + kindOfFile(st.st_mode) + ", not a journal of " + path_;
+    else if (st.st_nlink > 1) why = "has " + hardLinks(st.st_nlink) + ", not a journal of " + path_ + " alone";
     else if (std::string_view(suffix) == "-wal") why = "is a write-ahead log, which this store never writes";
     else if (std::string_view(suffix) == "-shm") why = "is the shared memory of a write-ahead log, which this store never writes";
     else if (st.st_size > kJournalBytesKept && isForeignJournal(readJournal(path_).substr(0, 8)))
@@ -270,6 +284,9 @@ bool PrefsStore::open(const std::string& givenDir) {
   std::string reason;
   if (existed && !S_ISREG(st.st_mode)) {
     reason = std::string("it is ") + kindOfFile(st.st_mode) + ", not a file";
+  } else if (existed && st.st_nlink > 1) {
+    // Every save would also change the file under its other names: it is not this store's alone.
+    reason = "it has " + hardLinks(st.st_nlink) + ", so a save would write through to another name";
   } else if (existed && st.st_size < kSmallestDatabase) {
     reason = tooShort(st.st_size);
   } else if (existed && !hasDatabaseHeader(path_)) {
@@ -447,8 +464,9 @@ PrefsStore::Check PrefsStore::openAndLoad(std::string& reason) {
   return Check::Ok;
 }
 
-bool PrefsStore::readStoreFile(const std::string& file, Entries& out, std::string& reason) {
+bool PrefsStore::readStoreFile(const std::string& file, Entries& out, std::string& reason, int* sequence) {
   out.clear();
+  if (sequence) *sequence = 0;
   struct stat st;
   if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     reason = "not a file";
@@ -472,6 +490,7 @@ bool PrefsStore::readStoreFile(const std::string& file, Entries& out, std::strin
     if (verifyStore(db, empty, reason) == Verdict::Ok && !empty && loadEntries(db, out, skipped, reason) == Verdict::Ok) {
       ok = skipped == 0;
       if (!ok) reason = std::to_string(skipped) + " entries of no known kind";
+      if (ok && sequence) *sequence = userVersion(db);
     } else if (empty) {
       reason = "no record in it";
     }

@@ -179,6 +179,71 @@ TEST_F(StoreFolderTest, BackupsAreTakenWhenDueAndTheNewestThreeKept) {
   EXPECT_FALSE(prefs.backup(PrefsStore::BackupWhen::IfDue));
 }
 
+// The record each listed backup holds, newest first.
+std::vector<int> backedUpRecords(const PrefsStore& prefs) {
+  std::vector<int> records;
+  for (const PrefsStore::Backup& b : PrefsStore::listBackups(prefs.path())) {
+    PrefsStore::Entries entries;
+    std::string reason;
+    records.push_back(PrefsStore::readStoreFile(b.path, entries, reason) ? std::get<int>(entries.at("gamelevel")) : -1);
+  }
+  return records;
+}
+
+// A damaged store file; the next open restores the newest good backup.
+int recordRestoredAfterDamage(const fs::path& dir) {
+  writeBytes(dir / "prefs.db", std::string(4096, 'x'));
+  PrefsStore prefs;
+  return prefs.open(dir.string()) ? recordOf(prefs) : -1;
+}
+
+TEST_F(StoreFolderTest, BackupsAreOrderedByWhenTheyWereTakenNotByTheClockInTheirNames) {
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  // One backup while the clock was a year ahead, then the clock put right.
+  ASSERT_TRUE(saveRecord(prefs, 1));
+  clock_.advance(365 * 86400.0);
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  clock_.advance(-365 * 86400.0);
+  for (int record = 2; record <= 4; ++record) {
+    clock_.advance(60);
+    ASSERT_TRUE(saveRecord(prefs, record));
+    ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  }
+  EXPECT_EQ(backedUpRecords(prefs), (std::vector<int>{4, 3, 2})) << "a new backup was dropped for one named later";
+  // And a clock set back a year: its backup is the newest all the same.
+  clock_.advance(-365 * 86400.0);
+  ASSERT_TRUE(saveRecord(prefs, 5));
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  EXPECT_EQ(backedUpRecords(prefs), (std::vector<int>{5, 4, 3}));
+  prefs.close();
+  EXPECT_EQ(recordRestoredAfterDamage(dir_), 5);
+}
+
+TEST_F(StoreFolderTest, FilesNamedLikeBackupsThatHoldNoRecordAreNeverRestoredOrDeleted) {
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  ASSERT_TRUE(saveRecord(prefs, 1));
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  // Named later than any real backup: empty, text, the first page of a store and no more.
+  const std::string header = readBytes(dir_ / "prefs.db").substr(0, 512);
+  const std::vector<std::pair<std::string, std::string>> junk = {
+      {"prefs.db.backup-20990101-000000", ""},
+      {"prefs.db.backup-20990101-000001", "not a record\n"},
+      {"prefs.db.backup-20990101-000002", header},
+  };
+  for (const auto& [name, bytes] : junk) writeBytes(dir_ / name, bytes);
+  for (int record = 2; record <= 4; ++record) {
+    ASSERT_TRUE(saveRecord(prefs, record));
+    ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  }
+  EXPECT_EQ(backedUpRecords(prefs), (std::vector<int>{4, 3, 2}));
+  for (const auto& [name, bytes] : junk) EXPECT_EQ(readBytes(dir_ / name), bytes) << name;
+  prefs.close();
+  EXPECT_EQ(recordRestoredAfterDamage(dir_), 4);
+  for (const auto& [name, bytes] : junk) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+}
+
 TEST_F(StoreFolderTest, RestoreLineSaysWhenTheBackupWasTakenAndWhatItHolds) {
   {
     PrefsStore prefs;
