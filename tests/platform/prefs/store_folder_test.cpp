@@ -82,6 +82,42 @@ TEST_F(StoreFolderTest, FolderAndEveryFileArePrivateWhateverTheUmask) {
   umask(saved);
 }
 
+TEST_F(StoreFolderTest, RunAsRootInAPlayersFolderEveryFileItMakesStaysThePlayers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t kPlayer = 65534;
+  fs::create_directories(dir_);
+  ASSERT_EQ(chown(dir_.c_str(), kPlayer, kPlayer), 0);
+  {
+    // Everything a session makes: the store and its journal, a backup, the lock, analytics.
+    FolderLock lock;
+    ASSERT_EQ(lock.acquire(dir_.string()), FolderLock::Result::Locked);
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir_.string()));
+    ASSERT_TRUE(saveRecord(prefs, 3));
+    ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+    analytics::setAnalyticsFolder(dir_.string());
+    analytics::logEvent("game_start", std::nullopt, std::nullopt);
+  }
+  // And a damaged store: the copy kept aside and the restored one.
+  writeBytes(dir_ / "prefs.db", "damaged");
+  ASSERT_EQ(chown((dir_ / "prefs.db").c_str(), kPlayer, kPlayer), 0);
+  {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir_.string()));
+    EXPECT_EQ(recordOf(prefs), 3);
+    ASSERT_TRUE(saveRecord(prefs, 4));
+  }
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    struct stat st;
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kPlayer) << e.path();
+    EXPECT_EQ(st.st_gid, kPlayer) << e.path();
+    ++files;
+  }
+  EXPECT_GE(files, 6) << "store, journal, backup, damaged copy, lock, analytics";
+}
+
 TEST_F(StoreFolderTest, AFolderGivenAsALinkSavesIntoTheFolderItPointsAt) {
   fs::create_directories(dir_);
   fs::create_directory_symlink(dir_, root_ / "link");
