@@ -96,7 +96,7 @@ void LoadSaveManager::SaveData() {
   AllWorkerController* c = controller();
   if (!c) return;  // writing defaults over the stored record would lose it
   PrefsStore& store = prefs();
-  PrefsStore::Group group(store);
+  PrefsStore::Group group(store, "progress");
   store.setFloat("moneyTotal", c->moneyTotal);
   store.setInt("numItemRobbed", levelFinished ? 0 : c->itemrobbed);
   store.setInt("levelStreng", c->levelStreng);

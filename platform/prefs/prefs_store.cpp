@@ -125,7 +125,7 @@ void makeFolderFilesPrivate(const std::string& dir) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("prefs.db", 0) == 0 || name == "analytics.jsonl" || name == "lock") makeFilePrivate(entry.path().string());
+    if (name.rfind("prefs.db", 0) == 0 || name.rfind("analytics.jsonl", 0) == 0 || name == "lock") makeFilePrivate(entry.path().string());
   }
 }
 
@@ -600,8 +600,9 @@ bool PrefsStore::deleteAll() {
   return true;
 }
 
-void PrefsStore::beginGroup() {
+void PrefsStore::beginGroup(std::string_view what) {
   if (groupDepth_++ > 0) return;
+  groupWhat_ = what;
   groupFailed_ = false;
   groupSnapshot_ = cache_;
   if (db_ != nullptr && !exec("BEGIN", "start a group of writes")) groupFailed_ = true;
@@ -613,7 +614,8 @@ bool PrefsStore::commitGroup() {
   if (--groupDepth_ > 0) return !groupFailed_;
   if (!groupFailed_ && (db_ == nullptr || exec("COMMIT", "commit a group of writes"))) {
     groupSnapshot_.clear();
-    writeWarned_ = false;
+    groupWhat_.clear();
+    writeWarned_ = groupWarned_ = false;
     return true;
   }
   rollbackGroup();
@@ -626,6 +628,7 @@ void PrefsStore::rollbackGroup() {
   if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   cache_ = std::move(groupSnapshot_);
   groupSnapshot_.clear();
+  groupWhat_.clear();
   groupDepth_ = 0;
   groupFailed_ = false;
 }
@@ -636,27 +639,35 @@ bool PrefsStore::run(sqlite3_stmt* stmt, std::string_view what) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   if (rc == SQLITE_DONE) {
-    if (groupDepth_ == 0) writeWarned_ = false;  // only a commit proves the file works again
+    if (groupDepth_ == 0) writeWarned_ = groupWarned_ = false;  // only a commit proves the file works again
     return true;
   }
-  warnWrite(std::string(what) + " (" + message + ")");
+  warnWrite(what, message);
   return false;
 }
 
 bool PrefsStore::exec(const char* sql, std::string_view what) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
-    if (groupDepth_ == 0) writeWarned_ = false;
+    if (groupDepth_ == 0) writeWarned_ = groupWarned_ = false;
     return true;
   }
-  warnWrite(std::string(what) + " (" + sqlite3_errmsg(db_) + ")");
+  warnWrite(what, sqlite3_errmsg(db_));
   return false;
 }
 
-void PrefsStore::warnWrite(std::string_view what) {
+void PrefsStore::warnWrite(std::string_view what, std::string_view error) {
   if (groupDepth_ > 0) groupFailed_ = true;
-  if (writeWarned_) return;
+  // The commit of a group runs after its depth went back to 0; its name still holds.
+  const bool named = !groupWhat_.empty();
+  if (named ? groupWarned_ : writeWarned_) return;
   writeWarned_ = true;
-  log::warn("prefs: could not " + std::string(what) + " in " + path_ +
+  if (named) {
+    groupWarned_ = true;
+    log::warn("prefs: could not save the " + groupWhat_ + " (" + std::string(error) + ") in " + path_ + "; the last saved " +
+              groupWhat_ + " is kept");
+    return;
+  }
+  log::warn("prefs: could not " + std::string(what) + " (" + std::string(error) + ") in " + path_ +
             "; the last saved settings are kept");
 }
 

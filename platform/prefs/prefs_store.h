@@ -44,7 +44,9 @@ class PrefsStore {
   /// End every group before closing the store.
   class Group {
    public:
-    explicit Group(PrefsStore& store) : store_(&store) { store_->beginGroup(); }
+    /// `what` names the group's writes ("progress") in the warning when they cannot be
+    /// saved; an outer group's name counts.
+    explicit Group(PrefsStore& store, std::string_view what = {}) : store_(&store) { store_->beginGroup(what); }
     ~Group() { commit(); }
     Group(const Group&) = delete;
     Group& operator=(const Group&) = delete;
@@ -109,7 +111,7 @@ class PrefsStore {
   bool deleteKey(std::string_view key);
   bool deleteAll();
 
-  void beginGroup();
+  void beginGroup(std::string_view what = {});
   /// Ends the innermost group. The outermost one commits every write since its begin, or on
   /// any failure keeps none of them and returns false. Must pair with beginGroup().
   bool commitGroup();
@@ -156,7 +158,7 @@ class PrefsStore {
   bool writeValue(std::string_view key, const Value& value);
   bool run(sqlite3_stmt* stmt, std::string_view what);
   bool exec(const char* sql, std::string_view what);
-  void warnWrite(std::string_view what);
+  void warnWrite(std::string_view what, std::string_view error);
   void rollbackGroup();
 
   sqlite3* db_ = nullptr;
@@ -173,6 +175,10 @@ class PrefsStore {
   int groupDepth_ = 0;
   bool groupFailed_ = false;
   bool writeWarned_ = false;  // one warning per run of failing writes, not one per frame
+  // A named group warns once per run of failures too, even after a single write warned: the
+  // line must say the progress was not saved, not only a setting.
+  std::string groupWhat_;
+  bool groupWarned_ = false;
 };
 
 }  // namespace fc
