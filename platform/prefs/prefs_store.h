@@ -125,7 +125,8 @@ class PrefsStore {
   /// oldest beyond kBackupsKept. True if a backup was taken. Outside a group only.
   bool backup(BackupWhen when);
   /// The backups beside `storeFile` that hold a sound record, newest first: by the sequence
-  /// number inside, then (for backups without one) by the time in the name.
+  /// number inside, then (for backups without one) by the time in the name. Their paths are
+  /// in the folder with its links resolved.
   static std::vector<Backup> listBackups(const std::string& storeFile);
   /// Reads a store file without changing it or its companions: false, with `reason`, if it
   /// is not a sound store of this kind or holds entries of no known kind. `sequence`, when

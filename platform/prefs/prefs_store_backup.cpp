@@ -81,7 +81,9 @@ std::vector<PrefsStore::Backup> PrefsStore::listBackups(const std::string& store
   const fs::path store(storeFile);
   const std::string prefix = store.filename().string() + kBackupInfix;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(store.parent_path(), ec)) {
+  // SQLite opens no path with a link in it; the folder's own may be reached through one.
+  const std::string folder = resolvedFolder(store.has_parent_path() ? store.parent_path().string() : ".");
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0) continue;
     const std::string_view rest = std::string_view(name).substr(prefix.size());
