@@ -9,6 +9,7 @@
 #include "game/level/base_worker.h"
 #include "game/level/item_take_away.h"
 #include "game/level/load_save_manager.h"
+#include "platform/clock/local_clock.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/ui/button.h"
@@ -227,6 +228,11 @@ std::optional<BrokenInvariant> ChaosInvariants::checkRecord(Engine&) {
   if (auto b = differs("levelSpeed", s.speed, store.getInt("levelSpeed", -1))) return b;
   if (auto b = differs("levelWorker", s.worker, store.getInt("levelWorker", -1))) return b;
   if (auto b = differs("gamelevel", s.level, store.getInt("gamelevel", -1))) return b;
+  const std::string exit = store.getString("exittime", "");
+  const std::optional<double> at = parseLocalTime(exit), before = parseLocalTime(lastExitTime_);
+  if (at && before && *at < *before)
+    return BrokenInvariant{"record", "after a save \"exittime\" went back from " + lastExitTime_ + " to " + exit};
+  lastExitTime_ = exit;
   return std::nullopt;
 }
 

@@ -11,8 +11,9 @@
 //   "cleared"    a level reaches its cleared state within clearBound() of coming up;
 //   "money"      the balance is finite and never negative;
 //   "log"        no warning line is logged;
-//   "record"     after each save the store file loads, holds what the store holds, and the
-//                progress keys are what the game held when it saved.
+//   "record"     after each save the store file loads, holds what the store holds, the
+//                progress keys are what the game held when it saved, and the stored exit
+//                time is not earlier than the one before (whatever the device clock says).
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,7 @@ class ChaosInvariants {
   double levelBound_ = 0;
   bool levelCleared_ = false;
   std::vector<SavedState> saves_;  // saves not checked yet
+  std::string lastExitTime_;       // the stored exit time after the last save checked
   std::optional<BrokenInvariant> broken_;
 };
 

@@ -1,6 +1,8 @@
 #include "app/chaos_player.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -26,9 +28,30 @@ bool callsPrefix(const Button& b, std::string_view prefix) {
 
 }  // namespace
 
+ChaosPlayer::~ChaosPlayer() {
+  if (&localClock() == &clock_) setLocalClock(nullptr);
+}
+
 void ChaosPlayer::seed(uint64_t seed) {
   seed_ = seed;
   rng_.seed(seed);
+  clockRng_.seed(seed ^ 0x636c6f636b5f6d76ULL);
+  setLocalClock(&clock_);
+}
+
+void ChaosPlayer::moveClock(Engine& engine) {
+  constexpr double kHour = 3600, kDay = 24 * kHour;
+  // Mostly back (where offline earnings would come from), some ahead, often right again.
+  static constexpr double kOffsets[] = {0, 0, 0, -365 * kDay, -30 * kDay, -kDay, -3 * kHour, 2 * kHour, kDay, 10 * kDay};
+  const double before = clock_.offset;
+  clock_.offset = kOffsets[std::uniform_int_distribution<size_t>(0, std::size(kOffsets) - 1)(clockRng_)];
+  nextClockMoveAt_ = engine.time.now + std::exponential_distribution<double>(1.0 / 120)(clockRng_);
+  if (clock_.offset == before) return;
+  const double by = std::abs(clock_.offset);
+  char line[96];
+  std::snprintf(line, sizeof line, "device clock set %s %.0f %s", clock_.offset < 0 ? "back" : "ahead",
+                by >= kDay ? by / kDay : by / kHour, by >= kDay ? "days" : "hours");
+  say(engine, clock_.offset == 0 ? std::string("device clock set right") : std::string(line));
 }
 
 double ChaosPlayer::uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
@@ -57,6 +80,7 @@ void ChaosPlayer::step(Engine& engine) {
     return;
   }
   watchLevel(engine, AllWorkerController::Instance);
+  if (engine.time.now >= nextClockMoveAt_) moveClock(engine);
   if (++framesSinceTap_ >= kTapFrames && !taps_.empty() && taps_.front().at <= engine.time.now) {
     const glm::vec2 at = taps_.front().point;
     taps_.pop_front();

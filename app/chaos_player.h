@@ -6,7 +6,10 @@
 // gear and switches; never Quit), taps the flying pickup, takes every offer and video it sees
 // and closes the settings again after a few seconds. After the last level has been cleared
 // for kLastLevelDwell seconds it starts a new player's game (store emptied, boot scene), so a
-// long run goes through all levels again and again.
+// long run goes through all levels again and again. Like a player who moves the device's
+// clock to see what the game pays, it sets the game's local clock back or ahead (an hour to a
+// year) and back to the true time at random moments, from a generator of its own so that the
+// taps of a seed stay what they were.
 //
 // After each frame's logic it checks ChaosInvariants (app/chaos_invariants.h) and stops
 // pressing at the first one broken; broken() then says which. Its random choices come from
@@ -22,6 +25,7 @@
 #include <glm/vec2.hpp>
 
 #include "app/chaos_invariants.h"
+#include "platform/clock/local_clock.h"
 #include "platform/core/engine.h"
 
 namespace fc {
@@ -35,7 +39,12 @@ class ChaosPlayer : public FrameSystem {
   static constexpr double kLastLevelDwell = 60;  ///< seconds in the cleared last level before starting over
   static constexpr int kTapFrames = 3;           ///< frames between two taps (a tap is down one frame, up the next)
 
-  /// Seeds the player's choices; call before the first step.
+  ChaosPlayer() = default;
+  ~ChaosPlayer() override;
+  ChaosPlayer(const ChaosPlayer&) = delete;
+  ChaosPlayer& operator=(const ChaosPlayer&) = delete;
+
+  /// Seeds the player's choices and makes its clock the game's; call before the first step.
   void seed(uint64_t seed);
   /// Where the play log goes (one line per call, no newline); stdout when unset.
   std::function<void(const std::string&)> output;
@@ -53,6 +62,16 @@ class ChaosPlayer : public FrameSystem {
     double at;
     glm::vec2 point;
   };
+  /// The device clock as the player has set it: the system's, moved by `offset` seconds.
+  class MovedClock : public LocalClock {
+   public:
+    double now() const override { return system.now() + offset; }
+    SystemClock system;
+    double offset = 0;
+  };
+
+  /// Sets the clock back, ahead or right again, and picks when to do so next.
+  void moveClock(Engine& engine);
 
   void say(Engine& engine, const std::string& line);
   void watchLevel(Engine& engine, AllWorkerController* level);
@@ -79,6 +98,9 @@ class ChaosPlayer : public FrameSystem {
   double levelStart_ = 0;
   double clearedAt_ = -1;
   int presses_ = 0;
+  MovedClock clock_;
+  std::mt19937_64 clockRng_;
+  double nextClockMoveAt_ = 0;
 };
 
 }  // namespace fc

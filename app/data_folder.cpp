@@ -54,6 +54,12 @@ bool writeWhole(const std::string& file, const std::string& bytes, std::string& 
 }  // namespace
 
 std::optional<int> openDataFolder(const std::string& dir, FolderLock& lock, PrefsStore& store) {
+  // Another user's folder is refused before anything in it is touched: a record kept there
+  // is not private, and its owner may change any file of it.
+  if (const std::string problem = foreignFolderProblem(dir); !problem.empty()) {
+    std::fprintf(stderr, "firecrew: %s\n", problem.c_str());
+    return 2;
+  }
   std::error_code ec;
   // A folder that is not there yet is nobody's: making it touches nothing of another game.
   if (!dir.empty() && !fs::exists(dir, ec)) makePrivateFolder(dir, nullptr);

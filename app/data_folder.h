@@ -10,7 +10,8 @@
 namespace fc {
 
 /// Locks `dir` and opens the store in it. When another game holds the folder, prints
-/// "<dir> is in use by another firecrew (pid N)" and returns 2 without touching it.
+/// "<dir> is in use by another firecrew (pid N)" and returns 2 without touching it; a
+/// folder another user owns gets one line naming the owner and 2 the same way.
 std::optional<int> openDataFolder(const std::string& dir, FolderLock& lock, PrefsStore& store);
 
 /// --export-save: writes the record of `dir` to `file`. The exit status.

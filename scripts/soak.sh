@@ -6,7 +6,8 @@
 #   scripts/soak.sh --chaos [hours] [seed]
 # plays the chaos player instead (firecrew --chaos) for that much game time, in sessions of
 # random length on one data folder, the ad modes in turn: each session quits at a random moment (the quit saves)
-# and the next one starts from what it left, as a player who keeps coming back. Every session
+# and the next one starts from what it left, as a player who keeps coming back (the chaos
+# player moves the device clock too, so sessions meet clocks set back and ahead). Every session
 # checks the game's invariants; the first one broken stops the soak with status 1 and its line.
 set -euo pipefail
 export FIRECREW_CALLER_DIR="${FIRECREW_CALLER_DIR:-$PWD}"  # for setup.sh's hint
@@ -15,8 +16,15 @@ if [[ "${1:-}" == "--chaos" ]]; then
   hours="${2:-8}"
   seed="${3:-1}"
   bash scripts/build.sh
-  data="$(mktemp -d "${TMPDIR:-/tmp}/fc_chaos_soak.XXXXXX")"
-  trap 'rm -rf "$data"' EXIT
+  # The folder through a linked parent (a home under a linked /home), beside files named
+  # like backups that hold no record: the game must never restore or delete them.
+  root="$(mktemp -d "${TMPDIR:-/tmp}/fc_chaos_soak.XXXXXX")"
+  trap 'rm -rf "$root"' EXIT
+  mkdir -p "$root/home/firecrew"
+  ln -s home "$root/linked"
+  data="$root/linked/firecrew"
+  : >"$data/prefs.db.backup-20990101-000000"
+  echo "not a record" >"$data/prefs.db.backup-20990101-000001"
   RANDOM="$seed"
   total=$(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 }')
   played=0
@@ -36,6 +44,10 @@ if [[ "${1:-}" == "--chaos" ]]; then
     played=$((played + length))
     echo "session $session: $length s, $played s in all, $(grep -c 'cleared at' <<<"$out") levels cleared"
   done
+  if [[ ! -e "$data/prefs.db.backup-20990101-000000" || "$(cat "$data/prefs.db.backup-20990101-000001")" != "not a record" ]]; then
+    echo "soak FAILED: a file named like a backup was deleted or changed"
+    exit 1
+  fi
   echo "soak ok: $session sessions, $played s of game time"
   exit 0
 fi

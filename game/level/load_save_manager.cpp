@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <variant>
 
@@ -95,14 +96,19 @@ void LoadSaveManager::SaveData() {
   AllWorkerController* c = controller();
   if (!c) return;  // writing defaults over the stored record would lose it
   PrefsStore& store = prefs();
-  PrefsStore::Group group(store);
+  PrefsStore::Group group(store, "progress");
   store.setFloat("moneyTotal", c->moneyTotal);
   store.setInt("numItemRobbed", levelFinished ? 0 : c->itemrobbed);
   store.setInt("levelStreng", c->levelStreng);
   store.setInt("levelSpeed", c->levelSpeed);
   store.setInt("levelWorker", c->levelWorker);
   store.setInt("gamelevel", c->levelGame);
-  timeexit = formatLocalTime(localClock().now());
+  // The exit time never moves backwards: a clock set back for a while must not make the next
+  // start pay offline earnings for the time it was wrong by.
+  const double now = localClock().now();
+  const std::string stored = store.getString("exittime", "");
+  const std::optional<double> storedAt = parseLocalTime(stored);
+  timeexit = storedAt && *storedAt > now ? stored : formatLocalTime(now);
   store.setString("exittime", timeexit);
   // A failed commit keeps the previous record whole; the store warns.
   if (!group.commit()) return;

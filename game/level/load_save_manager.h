@@ -54,7 +54,8 @@ class LoadSaveManager : public Component {
   /// could have saved it.
   void LoadData();
   /// Writes money, delivered count, the three upgrade levels, the level and the exit time
-  /// (now, also kept in timeexit) as one all-or-nothing group, then backs the record up
+  /// (now, also kept in timeexit; the stored one when that is later, so a clock set back
+  /// never moves it backwards) as one all-or-nothing group, then backs the record up
   /// (always after a level change, else when one is due).
   void SaveData();
   /// Called by the next-level command: the delivered count of this finished level must

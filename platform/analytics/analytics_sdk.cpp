@@ -1,9 +1,12 @@
 #include "platform/analytics/analytics_sdk.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +25,7 @@ struct State {
   std::string folder;
   std::vector<Event> recent;
   bool writeWarned = false;  // one warning per run of failing writes, not one per event
+  bool spaceWarned = false;  // the same for a disk too full to take events
 };
 
 State& state() {
@@ -57,13 +61,39 @@ bool appendLine(const std::string& path, const std::string& line) {
   return close(fd) == 0 && ok;
 }
 
+// True while the disk of `folder` keeps kDiskReserveBytes free after `bytes` more; a disk
+// whose free space cannot be read is taken to have room.
+bool leavesReserve(const std::string& folder, size_t bytes) {
+  struct statvfs fs;
+  if (statvfs(folder.c_str(), &fs) != 0) return true;
+  const auto free = static_cast<long double>(fs.f_bavail) * static_cast<long double>(fs.f_frsize);
+  return free >= static_cast<long double>(bytes) + kDiskReserveBytes;
+}
+
+// Starts a new file when `bytes` more would take the current one past kFileCapBytes; the
+// full one replaces the previous ".1". False if it could not be moved (nothing may grow on).
+bool rotateIfFull(const std::string& path, size_t bytes) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size + static_cast<off_t>(bytes) <= kFileCapBytes)
+    return true;
+  return std::rename(path.c_str(), (path + ".1").c_str()) == 0;
+}
+
 void append(const Event& e) {
   State& s = state();
   if (s.folder.empty()) return;
   std::error_code ec;
   if (!std::filesystem::is_directory(s.folder, ec)) makePrivateFolder(s.folder, nullptr);
   const std::string path = analyticsFilePath();
-  if (!appendLine(path, lineOf(e) + "\n")) {
+  const std::string line = lineOf(e) + "\n";
+  if (!leavesReserve(s.folder, line.size())) {
+    if (!s.spaceWarned)
+      log::warn("analytics: the disk of '" + s.folder + "' is nearly full; events are not written, so that the save record keeps its room");
+    s.spaceWarned = true;
+    return;
+  }
+  s.spaceWarned = false;
+  if (!rotateIfFull(path, line.size()) || !appendLine(path, line)) {
     if (!s.writeWarned)
       log::warn("analytics: could not append to '" + path + "'; expected a writable file (events kept in memory)");
     s.writeWarned = true;

@@ -9,7 +9,11 @@
 // with "valueToSum" and "parameters" present only when given (parameters in the order
 // given) and "time" the local time on fc::localClock(). A failed write warns once and the
 // game goes on; the next successful write re-arms the warning. Logging is fire-and-forget
-// and works before initialisation. Initialisation has nothing to wait for here, so
+// and works before initialisation. The file is kept small: once it would pass kFileCapBytes
+// it becomes analytics.jsonl.1 (replacing the one before) and a new one starts, so the folder
+// holds at most the last two files' worth of events. And events are dropped, with one warning,
+// while the disk would keep less than kDiskReserveBytes free: a filling disk must take its
+// last room from analytics, never from the save record beside them. Initialisation has nothing to wait for here, so
 // initialize() completes at once: onComplete runs before it returns. App activations are
 // counted and written to the engine log at information level, not to the file.
 // Main thread only.
@@ -36,6 +40,9 @@ void initialize(std::function<void()> onComplete);
 /// Reports that the app was activated (opened or brought back).
 void activateApp();
 void logEvent(std::string name, std::optional<float> valueToSum, std::optional<Parameters> parameters);
+
+inline constexpr long long kFileCapBytes = 512 << 10;
+inline constexpr long long kDiskReserveBytes = 1 << 20;
 
 /// Folder that receives analytics.jsonl (created if missing); empty: memory only.
 void setAnalyticsFolder(std::string path);

@@ -95,6 +95,8 @@ std::string joined(const std::vector<std::string>& parts) {
   return text;
 }
 
+std::string hardLinks(nlink_t links) { return std::to_string(links) + " hard links"; }
+
 const char* kindOfFile(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISLNK(mode)) return "a symbolic link";
@@ -123,7 +125,7 @@ void makeFolderFilesPrivate(const std::string& dir) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("prefs.db", 0) == 0 || name == "analytics.jsonl" || name == "lock") makeFilePrivate(entry.path().string());
+    if (name.rfind("prefs.db", 0) == 0 || name.rfind("analytics.jsonl", 0) == 0 || name == "lock") makeFilePrivate(entry.path().string());
   }
 }
 
@@ -193,6 +195,17 @@ Verdict loadEntries(sqlite3* db, Entries& out, int& skipped, std::string& reason
   return Verdict::Ok;
 }
 
+// The header's user_version: the sequence number of a backup (see prefs_store_backup.cpp).
+int userVersion(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  int version = 0;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+    version = sqlite3_column_int(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return version;
+}
+
 }  // namespace
 
 bool PrefsStore::Group::commit() {
@@ -253,6 +266,7 @@ bool PrefsStore::open(const std::string& givenDir) {
     if (lstat(companion.c_str(), &st) != 0) continue;
     std::string why;
     if (!S_ISREG(st.st_mode)) why = std::string("is ") + kindOfFile(st.st_mode) + ", not a journal of " + path_;
+    else if (st.st_nlink > 1) why = "has " + hardLinks(st.st_nlink) + ", not a journal of " + path_ + " alone";
     else if (std::string_view(suffix) == "-wal") why = "is a write-ahead log, which this store never writes";
     else if (std::string_view(suffix) == "-shm") why = "is the shared memory of a write-ahead log, which this store never writes";
     else if (st.st_size > kJournalBytesKept && isForeignJournal(readJournal(path_).substr(0, 8)))
@@ -270,6 +284,9 @@ bool PrefsStore::open(const std::string& givenDir) {
   std::string reason;
   if (existed && !S_ISREG(st.st_mode)) {
     reason = std::string("it is ") + kindOfFile(st.st_mode) + ", not a file";
+  } else if (existed && st.st_nlink > 1) {
+    // Every save would also change the file under its other names: it is not this store's alone.
+    reason = "it has " + hardLinks(st.st_nlink) + ", so a save would write through to another name";
   } else if (existed && st.st_size < kSmallestDatabase) {
     reason = tooShort(st.st_size);
   } else if (existed && !hasDatabaseHeader(path_)) {
@@ -447,8 +464,9 @@ PrefsStore::Check PrefsStore::openAndLoad(std::string& reason) {
   return Check::Ok;
 }
 
-bool PrefsStore::readStoreFile(const std::string& file, Entries& out, std::string& reason) {
+bool PrefsStore::readStoreFile(const std::string& file, Entries& out, std::string& reason, int* sequence) {
   out.clear();
+  if (sequence) *sequence = 0;
   struct stat st;
   if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     reason = "not a file";
@@ -472,6 +490,7 @@ bool PrefsStore::readStoreFile(const std::string& file, Entries& out, std::strin
     if (verifyStore(db, empty, reason) == Verdict::Ok && !empty && loadEntries(db, out, skipped, reason) == Verdict::Ok) {
       ok = skipped == 0;
       if (!ok) reason = std::to_string(skipped) + " entries of no known kind";
+      if (ok && sequence) *sequence = userVersion(db);
     } else if (empty) {
       reason = "no record in it";
     }
@@ -581,8 +600,9 @@ bool PrefsStore::deleteAll() {
   return true;
 }
 
-void PrefsStore::beginGroup() {
+void PrefsStore::beginGroup(std::string_view what) {
   if (groupDepth_++ > 0) return;
+  groupWhat_ = what;
   groupFailed_ = false;
   groupSnapshot_ = cache_;
   if (db_ != nullptr && !exec("BEGIN", "start a group of writes")) groupFailed_ = true;
@@ -594,7 +614,8 @@ bool PrefsStore::commitGroup() {
   if (--groupDepth_ > 0) return !groupFailed_;
   if (!groupFailed_ && (db_ == nullptr || exec("COMMIT", "commit a group of writes"))) {
     groupSnapshot_.clear();
-    writeWarned_ = false;
+    groupWhat_.clear();
+    writeWarned_ = groupWarned_ = false;
     return true;
   }
   rollbackGroup();
@@ -607,6 +628,7 @@ void PrefsStore::rollbackGroup() {
   if (db_ != nullptr && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   cache_ = std::move(groupSnapshot_);
   groupSnapshot_.clear();
+  groupWhat_.clear();
   groupDepth_ = 0;
   groupFailed_ = false;
 }
@@ -617,27 +639,35 @@ bool PrefsStore::run(sqlite3_stmt* stmt, std::string_view what) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   if (rc == SQLITE_DONE) {
-    if (groupDepth_ == 0) writeWarned_ = false;  // only a commit proves the file works again
+    if (groupDepth_ == 0) writeWarned_ = groupWarned_ = false;  // only a commit proves the file works again
     return true;
   }
-  warnWrite(std::string(what) + " (" + message + ")");
+  warnWrite(what, message);
   return false;
 }
 
 bool PrefsStore::exec(const char* sql, std::string_view what) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
-    if (groupDepth_ == 0) writeWarned_ = false;
+    if (groupDepth_ == 0) writeWarned_ = groupWarned_ = false;
     return true;
   }
-  warnWrite(std::string(what) + " (" + sqlite3_errmsg(db_) + ")");
+  warnWrite(what, sqlite3_errmsg(db_));
   return false;
 }
 
-void PrefsStore::warnWrite(std::string_view what) {
+void PrefsStore::warnWrite(std::string_view what, std::string_view error) {
   if (groupDepth_ > 0) groupFailed_ = true;
-  if (writeWarned_) return;
+  // The commit of a group runs after its depth went back to 0; its name still holds.
+  const bool named = !groupWhat_.empty();
+  if (named ? groupWarned_ : writeWarned_) return;
   writeWarned_ = true;
-  log::warn("prefs: could not " + std::string(what) + " in " + path_ +
+  if (named) {
+    groupWarned_ = true;
+    log::warn("prefs: could not save the " + groupWhat_ + " (" + std::string(error) + ") in " + path_ + "; the last saved " +
+              groupWhat_ + " is kept");
+    return;
+  }
+  log::warn("prefs: could not " + std::string(what) + " (" + std::string(error) + ") in " + path_ +
             "; the last saved settings are kept");
 }
 

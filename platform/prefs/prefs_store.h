@@ -19,6 +19,11 @@
 //
 // Backups: backup() copies the record to prefs.db.backup-YYYYMMDD-HHMMSS[-N], reads the copy
 // back and keeps it only if it holds exactly the record; the newest kBackupsKept are kept.
+// "Newest" is by a sequence number stored inside each backup (the file's SQLite user_version),
+// one past the highest of the backups there, never by the time in the name: a clock that was
+// wrong when a backup was taken must not make the game drop the next ones or restore a stale
+// record. A file with a backup's name that is not a sound record is no backup: it is never
+// restored and never deleted.
 // Not thread-safe: use it from one thread.
 #include <functional>
 #include <map>
@@ -39,7 +44,9 @@ class PrefsStore {
   /// End every group before closing the store.
   class Group {
    public:
-    explicit Group(PrefsStore& store) : store_(&store) { store_->beginGroup(); }
+    /// `what` names the group's writes ("progress") in the warning when they cannot be
+    /// saved; an outer group's name counts.
+    explicit Group(PrefsStore& store, std::string_view what = {}) : store_(&store) { store_->beginGroup(what); }
     ~Group() { commit(); }
     Group(const Group&) = delete;
     Group& operator=(const Group&) = delete;
@@ -65,7 +72,8 @@ class PrefsStore {
 
   struct Backup {
     std::string path;
-    std::string takenAt;  // local "YYYY-MM-DD HH:MM:SS", from the name
+    std::string takenAt;  // local "YYYY-MM-DD HH:MM:SS", from the name, as the clock said then
+    int sequence = 0;     // stored inside; 0 for a backup written before backups had one
   };
 
   /// A store that is not open yet behaves like the in-memory fallback.
@@ -103,7 +111,7 @@ class PrefsStore {
   bool deleteKey(std::string_view key);
   bool deleteAll();
 
-  void beginGroup();
+  void beginGroup(std::string_view what = {});
   /// Ends the innermost group. The outermost one commits every write since its begin, or on
   /// any failure keeps none of them and returns false. Must pair with beginGroup().
   bool commitGroup();
@@ -116,11 +124,14 @@ class PrefsStore {
   /// Copies the record to a new backup (see BackupWhen), checks the copy and drops the
   /// oldest beyond kBackupsKept. True if a backup was taken. Outside a group only.
   bool backup(BackupWhen when);
-  /// The backups beside `storeFile`, newest first.
+  /// The backups beside `storeFile` that hold a sound record, newest first: by the sequence
+  /// number inside, then (for backups without one) by the time in the name. Their paths are
+  /// in the folder with its links resolved.
   static std::vector<Backup> listBackups(const std::string& storeFile);
   /// Reads a store file without changing it or its companions: false, with `reason`, if it
-  /// is not a sound store of this kind or holds entries of no known kind.
-  static bool readStoreFile(const std::string& file, Entries& out, std::string& reason);
+  /// is not a sound store of this kind or holds entries of no known kind. `sequence`, when
+  /// given, receives the backup sequence number stored in the file (0 when it has none).
+  static bool readStoreFile(const std::string& file, Entries& out, std::string& reason, int* sequence = nullptr);
 
   /// Reads the file again through a read-only connection of its own and compares every
   /// stored value with the ones this store holds: true when the file loads and they agree.
@@ -148,7 +159,7 @@ class PrefsStore {
   bool writeValue(std::string_view key, const Value& value);
   bool run(sqlite3_stmt* stmt, std::string_view what);
   bool exec(const char* sql, std::string_view what);
-  void warnWrite(std::string_view what);
+  void warnWrite(std::string_view what, std::string_view error);
   void rollbackGroup();
 
   sqlite3* db_ = nullptr;
@@ -165,6 +176,10 @@ class PrefsStore {
   int groupDepth_ = 0;
   bool groupFailed_ = false;
   bool writeWarned_ = false;  // one warning per run of failing writes, not one per frame
+  // A named group warns once per run of failures too, even after a single write warned: the
+  // line must say the progress was not saved, not only a setting.
+  std::string groupWhat_;
+  bool groupWarned_ = false;
 };
 
 }  // namespace fc

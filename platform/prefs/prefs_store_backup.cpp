@@ -46,6 +46,21 @@ bool readAll(const std::string& file, std::string& bytes) {
   return n == 0;
 }
 
+// Writes `sequence` into the header of the new backup `file`. No journal: the file is not a
+// backup until it has been checked and renamed into place.
+bool stampSequence(const std::string& file, int sequence, std::string& reason) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  const std::string sql = "PRAGMA journal_mode=OFF; PRAGMA user_version=" + std::to_string(sequence);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
+    rc = SQLITE_ERROR;
+    reason = "cannot close the copy";
+  }
+  return rc == SQLITE_OK;
+}
+
 bool syncFile(const std::string& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
@@ -66,7 +81,9 @@ std::vector<PrefsStore::Backup> PrefsStore::listBackups(const std::string& store
   const fs::path store(storeFile);
   const std::string prefix = store.filename().string() + kBackupInfix;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(store.parent_path(), ec)) {
+  // SQLite opens no path with a link in it; the folder's own may be reached through one.
+  const std::string folder = resolvedFolder(store.has_parent_path() ? store.parent_path().string() : ".");
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(prefix, 0) != 0) continue;
     const std::string_view rest = std::string_view(name).substr(prefix.size());
@@ -80,10 +97,17 @@ std::vector<PrefsStore::Backup> PrefsStore::listBackups(const std::string& store
       if (rest[kStampLength] != '-' || !allDigits(rest.substr(kStampLength + 1))) continue;
       n = std::strtol(std::string(rest.substr(kStampLength + 1)).c_str(), nullptr, 10);
     }
+    // Only a sound record is a backup; anything else with such a name is left alone.
+    Entries entries;
+    std::string reason;
+    int sequence = 0;
+    if (!readStoreFile(entry.path().string(), entries, reason, &sequence)) continue;
     const std::string stamp(rest.substr(0, kStampLength));
-    found.push_back({stamp, n, {entry.path().string(), readableStamp(stamp)}});
+    found.push_back({stamp, n, {entry.path().string(), readableStamp(stamp), sequence}});
   }
+  // The sequence first: the clock that named a backup may have been wrong.
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.backup.sequence != b.backup.sequence) return a.backup.sequence > b.backup.sequence;
     return a.stamp != b.stamp ? a.stamp > b.stamp : a.n > b.n;
   });
   std::vector<Backup> out;
@@ -127,6 +151,8 @@ bool PrefsStore::backup(BackupWhen when) {
     backupWarned_ = true;
     return false;
   };
+  std::vector<Backup> backups = listBackups(path_);
+  const int sequence = (backups.empty() ? 0 : backups.front().sequence) + 1;
   // VACUUM INTO writes into a new or empty file; made here first so that it is private.
   const std::string temp = path_ + ".backup-new";
   unlink(temp.c_str());  // left by a backup that was cut short; never counted as one
@@ -146,9 +172,11 @@ bool PrefsStore::backup(BackupWhen when) {
   // A backup counts only once it is on disk and reads back as exactly this record.
   Entries copy;
   std::string reason;
-  if (!syncFile(temp)) reason = "cannot sync the copy";
-  if (reason.empty() && !readStoreFile(temp, copy, reason)) reason = "the copy does not read back: " + reason;
-  if (reason.empty() && copy != cache_) reason = "the copy does not hold the record";
+  int sequenceRead = 0;
+  if (!stampSequence(temp, sequence, reason)) reason = "cannot number the copy: " + reason;
+  if (reason.empty() && !syncFile(temp)) reason = "cannot sync the copy";
+  if (reason.empty() && !readStoreFile(temp, copy, reason, &sequenceRead)) reason = "the copy does not read back: " + reason;
+  if (reason.empty() && (copy != cache_ || sequenceRead != sequence)) reason = "the copy does not hold the record";
   if (!reason.empty()) {
     unlink(temp.c_str());
     return fail(reason);
@@ -161,7 +189,7 @@ bool PrefsStore::backup(BackupWhen when) {
     return fail(std::strerror(err));
   }
   syncFolder(fs::path(path_).parent_path().string());
-  const std::vector<Backup> backups = listBackups(path_);
+  backups = listBackups(path_);
   for (size_t i = kBackupsKept; i < backups.size(); ++i) unlink(backups[i].path.c_str());
   lastBackupAt_ = now;
   backupWarned_ = false;

@@ -1,6 +1,7 @@
 #include "platform/prefs/store_folder.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,25 @@ bool makePrivateFolder(const std::string& dir, std::string* error) {
   return true;
 }
 
+std::string foreignFolderProblem(const std::string& dir) {
+  struct stat st;
+  if (geteuid() == 0 || stat(dir.c_str(), &st) != 0 || st.st_uid == geteuid()) return {};
+  const passwd* owner = getpwuid(st.st_uid);
+  const std::string who = owner != nullptr ? std::string(owner->pw_name) + " (uid " + std::to_string(st.st_uid) + ")"
+                                           : "uid " + std::to_string(st.st_uid);
+  return dir + " belongs to another user, " + who +
+         "; the save record is kept only in a folder of your own (choose one with --data-dir)";
+}
+
+// Gives a file root made in another user's folder to that user (see openPrivateFile).
+void giveToFolderOwner(int fd, const std::string& path) {
+  struct stat st, folder;
+  if (geteuid() != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0) return;
+  const std::string parent = fs::path(path).parent_path().string();
+  if (stat(parent.empty() ? "." : parent.c_str(), &folder) != 0 || folder.st_uid == 0) return;
+  [[maybe_unused]] const int rc = fchown(fd, folder.st_uid, folder.st_gid);
+}
+
 std::string resolvedFolder(const std::string& dir) {
   char* resolved = realpath(dir.c_str(), nullptr);
   if (resolved == nullptr) return dir;
@@ -53,6 +73,7 @@ std::string resolvedFolder(const std::string& dir) {
 int openPrivateFile(const std::string& path, int flags) {
   const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
   if (fd < 0) return -1;
+  giveToFolderOwner(fd, path);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0) {
     fchmod(fd, st.st_mode & 0700);

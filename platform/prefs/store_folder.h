@@ -17,12 +17,20 @@ namespace fc {
 /// when there is no usable folder at `dir`.
 bool makePrivateFolder(const std::string& dir, std::string* error);
 
+/// Why `dir` is no folder to keep this user's record in: one line naming its owner when
+/// another user owns it (the folder a link points at counts). Empty when it is this user's,
+/// when it does not exist yet (it will be made), and for root, who may tend a player's
+/// folder (the files made there are then given to the folder's owner, see openPrivateFile).
+std::string foreignFolderProblem(const std::string& dir);
+
 /// `dir` as an absolute path with no symbolic link in it (realpath(3)); `dir` itself when it
 /// cannot be resolved, so the caller reports the failure on the name it was given.
 std::string resolvedFolder(const std::string& dir);
 
 /// open(2) with O_NOFOLLOW and O_CLOEXEC added; a file it creates is 0600, and an existing
-/// regular file of this user loses the group's and others' bits. -1 with errno set on failure (ELOOP for a link).
+/// regular file of this user loses the group's and others' bits. Run as root, a file of
+/// root's in a folder another user owns is given to that user, so a player's folder holds
+/// nothing the player cannot read. -1 with errno set on failure (ELOOP for a link).
 int openPrivateFile(const std::string& path, int flags);
 
 /// Writes `bytes` to a new private file (O_EXCL: an existing file is never replaced), synced

@@ -72,6 +72,34 @@ TEST_F(DataFolderTest, SecondCopyOnAFolderInUseSaysSoAndTouchesNothing) {
   EXPECT_FALSE(fs::exists(root_ / "out.json"));
 }
 
+TEST_F(DataFolderTest, AFolderOfAnotherUserIsRefusedWithOneLineAndTouchesNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the folder to another user";
+  if (!test::haveTool("setpriv")) GTEST_SKIP() << "setpriv (util-linux) runs the game as another user";
+  // Root's folder, open to all, and a game run by the user nobody; the game reaches it by a
+  // link of nobody's as well.
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(root_, fs::perms::all);
+  fs::create_directory_symlink(dir_, root_ / "link");
+  ASSERT_EQ(lchown((root_ / "link").c_str(), 65534, 65534), 0);
+  writeBytes(root_ / "good.json", writeRecordFile(playedRecord()));
+  fs::permissions(root_ / "good.json", fs::perms::all);
+  const auto before = snapshot(dir_);
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(FIRECREW_BINARY) + " ";
+  for (const fs::path& dir : {dir_, root_ / "link"}) {
+    for (const std::string& args : {std::string("--headless --seconds 5"), "--export-save " + (root_ / "out.json").string(),
+                                    "--import-save " + (root_ / "good.json").string()}) {
+      SCOPED_TRACE(args + " on " + dir.string());
+      const test::ShellResult r = test::runShell(asNobody + args + " --data-dir " + dir.string());
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.output, "firecrew: " + dir.string() + " belongs to another user, root (uid 0); the save record is kept only "
+                          "in a folder of your own (choose one with --data-dir)\n");
+    }
+  }
+  EXPECT_EQ(snapshot(dir_), before);
+  EXPECT_EQ(fs::status(dir_).permissions(), fs::perms::all) << "the folder was changed";
+  EXPECT_FALSE(fs::exists(root_ / "out.json"));
+}
+
 TEST_F(DataFolderTest, ExportedRecordImportsIntoAnotherFolderAndTheOldRecordIsBackedUp) {
   const fs::path file = root_ / "save.json";
   test::ShellResult r = runGame("--export-save " + file.string() + dataDir());

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -217,7 +218,13 @@ TEST_P(BadStoredValuesTest, GamePlaysOnWithSaneValuesAndAtMostOneWarning) {
   EXPECT_TRUE(squad >= 1 && squad <= AllButtonScript::kSquadMaxLevel) << squad;
   const std::optional<double> exit = parseLocalTime(store.getString("exittime", ""));
   ASSERT_TRUE(exit.has_value()) << store.getString("exittime", "");
-  EXPECT_LE(*exit, localClock().now() + 1);
+  // The exit time never moves backwards (a clock set back must not earn offline money), so one
+  // a year ahead stays until the clock has passed it.
+  if (std::string_view(c.name) == "exit_time_a_year_ahead") {
+    EXPECT_GT(*exit, localClock().now() + 364 * 86400.0);
+  } else {
+    EXPECT_LE(*exit, localClock().now() + 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BadStoredValuesTest, ::testing::ValuesIn(kBadValues),

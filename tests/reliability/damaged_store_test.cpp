@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/local_clock.h"
 #include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "tests/support/store_files.h"
@@ -139,6 +140,7 @@ Outcome runGame(const fs::path& dir) {
   out.persistent = prefs.isPersistent();
   out.found = recordOf(prefs);
   out.saved = saveRecord(prefs, kNext);
+  if (out.saved) prefs.backup(PrefsStore::BackupWhen::Now);  // as a level change does
   out.savedAgain = prefs.setInt("levelSpeed", out.saved ? kNext : out.found);
   out.readBack = recordOf(prefs);
   prefs.close();
@@ -206,7 +208,10 @@ enum class While {
   Normal,
   DiskFull,      // from the open until after the save attempts
   ReadOnlyDir,   // the data folder cannot be written by the game's user
+  ClockBack,     // the game runs with its clock a year behind the one the backups were named by
 };
+
+constexpr double kYear = 365 * 86400.0;
 
 struct FolderCase {
   const char* name;
@@ -319,6 +324,35 @@ void takeBackupsThenANewerDamagedOne(const fs::path& dir) {
   writeBytes(dir / "prefs.db.backup-29991231-235959", randomBytes(4096, 3));
 }
 
+// Files with a backup's name that hold no record, named later than any real one.
+void addJunkBackups(const fs::path& dir) {
+  writeBytes(dir / "prefs.db.backup-20990101-000000", "");
+  writeBytes(dir / "prefs.db.backup-20990101-000001", "not a record\n");
+  writeBytes(dir / "prefs.db.backup-20990101-000001-1", readBytes(dir / "prefs.db").substr(0, 512));
+}
+
+void damageStore(const fs::path& dir) {
+  std::string bytes = readBytes(dir / "prefs.db");
+  for (size_t i = 100; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
+  writeBytes(dir / "prefs.db", bytes);
+}
+
+// Backups of records 3 (while the clock was a year ahead), 4 and kLastGood (the clock put right).
+void takeBackupsOneWithTheClockAhead(const fs::path& dir) {
+  ManualClock clock(SystemClock().now() + kYear);
+  setLocalClock(&clock);
+  PrefsStore prefs;
+  EXPECT_TRUE(prefs.open(dir.string()));
+  EXPECT_TRUE(saveRecord(prefs, 3));
+  EXPECT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  clock.set(SystemClock().now());
+  for (int record : {4, kLastGood}) {
+    EXPECT_TRUE(saveRecord(prefs, record));
+    EXPECT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  }
+  setLocalClock(nullptr);
+}
+
 // The game's user can read the folder but not write it (as root: the folder and its files
 // are given to "nobody", who then runs the game).
 void makeReadOnlyForTheGame(const fs::path& dir) {
@@ -427,9 +461,7 @@ const FolderCase kFolderCases[] = {
     {"damaged_store_restores_the_newest_good_backup",
      [](const fs::path& dir) {
        takeBackupsThenANewerDamagedOne(dir);
-       std::string bytes = readBytes(dir / "prefs.db");
-       for (size_t i = 100; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(0xA5);
-       writeBytes(dir / "prefs.db", bytes);
+       damageStore(dir);
      },
      true, While::Normal, kLastGood, true, true, "restored the backup taken", "prefs.db"},
     {"journal_left_without_its_store",
@@ -445,6 +477,27 @@ const FolderCase kFolderCases[] = {
        fs::remove(dir / "prefs.db-journal");
      },
      true, While::Normal, kLastGood, true, true, "is missing; restored the backup taken", nullptr},
+    {"junk_named_like_newer_backups_is_never_restored_or_deleted",
+     [](const fs::path& dir) {
+       takeBackupsThenANewerDamagedOne(dir);
+       addJunkBackups(dir);
+       damageStore(dir);
+     },
+     true, While::Normal, kLastGood, true, true, "restored the backup taken", "prefs.db"},
+    {"backup_named_by_a_clock_that_was_ahead_is_not_the_newest",
+     [](const fs::path& dir) {
+       takeBackupsOneWithTheClockAhead(dir);
+       damageStore(dir);
+     },
+     true, While::Normal, kLastGood, true, true, "restored the backup taken", "prefs.db"},
+    {"clock_set_back_a_year_still_backs_up_the_newest_record", takeBackupsThenANewerDamagedOne,
+     true, While::ClockBack, kLastGood, true, true, nullptr, nullptr},
+    {"store_with_a_second_hard_link_is_not_written_through",
+     [](const fs::path& dir) {
+       takeBackupsThenANewerDamagedOne(dir);
+       fs::create_hard_link(dir / "prefs.db", dir.parent_path() / "another-name.db");
+     },
+     true, While::Normal, kLastGood, true, true, "hard link", "prefs.db"},
     {"full_disk_with_a_good_file", nullptr,
      true, While::DiskFull, kLastGood, true, false, "disk is full", nullptr},
     {"full_disk_at_the_first_start", nullptr,
@@ -486,6 +539,13 @@ TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
   ASSERT_FALSE(HasFatalFailure());
   const std::string keptBytes = c.keptAside ? contentOf(dir_ / c.keptAside) : std::string();
   const std::string storeBytes = readBytes(dir_ / "prefs.db");
+  std::vector<std::pair<fs::path, std::string>> junk;  // named like backups, holding no record
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    PrefsStore::Entries entries;
+    std::string reason;
+    if (e.path().filename().string().rfind("prefs.db.backup-", 0) == 0 && !PrefsStore::readStoreFile(e.path(), entries, reason))
+      junk.emplace_back(e.path(), readBytes(e.path()));
+  }
 
   Outcome out;
   if (c.condition == While::ReadOnlyDir && geteuid() == 0) {
@@ -494,7 +554,10 @@ TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
     out = *asNobody;
   } else {
     full_disk::full = c.condition == While::DiskFull;
+    ManualClock behind(SystemClock().now() - kYear);
+    if (c.condition == While::ClockBack) setLocalClock(&behind);
     out = runGame(gameDir);
+    setLocalClock(nullptr);
     full_disk::full = false;
   }
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
@@ -531,6 +594,17 @@ TEST_P(DamagedStoreTest, OpensWithWhatIsLeftWarnsOnceAndKeepsTheDamageAside) {
   if (!c.persistent && c.goodRecordFirst) {
     EXPECT_EQ(readBytes(dir_ / "prefs.db"), storeBytes) << "a store it could not use was changed";
   }
+  // The record that landed is the newest backup, whatever the clocks said; what is not a
+  // backup was left as it was.
+  const std::vector<PrefsStore::Backup> backups = PrefsStore::listBackups((dir_ / "prefs.db").string());
+  if (c.persistent && c.saves) {
+    ASSERT_FALSE(backups.empty());
+    PrefsStore::Entries entries;
+    std::string reason;
+    ASSERT_TRUE(PrefsStore::readStoreFile(backups[0].path, entries, reason)) << reason;
+    EXPECT_EQ(std::get<int>(entries.at("gamelevel")), kNext) << backups[0].path << " is listed as the newest backup";
+  }
+  for (const auto& [file, bytes] : junk) EXPECT_TRUE(fs::exists(file) && readBytes(file) == bytes) << file << " was changed or deleted";
 
   // The next start, with the folder usable again, finds the whole last record that landed.
   LogCapture log;

@@ -286,7 +286,19 @@ TEST_F(SaveCrashTest, TheChaosGameKilledAtRandomMomentsBreaksNoInvariantAcrossRe
   constexpr int kRounds = 12;
   std::mt19937 rng(20261225);
   std::uniform_int_distribution<int> runMs(200, 1500);  // about 30 s to 4 min of game time
-  const fs::path data = dir_ / "data", log = dir_ / "game.log";
+  // The folder is reached through a linked parent, as a home under a linked /home is, and holds
+  // files named like backups newer than any the game takes, which are none. The chaos player
+  // moves the device clock back and ahead, so the backups' names come from skewed clocks.
+  fs::create_directories(dir_ / "home" / "data");
+  fs::create_directory_symlink(dir_ / "home", dir_ / "linked");
+  const fs::path data = dir_ / "linked" / "data", log = dir_ / "game.log";
+  const std::vector<std::pair<std::string, std::string>> junk = {
+      {"prefs.db.backup-20990101-000000", ""},
+      {"prefs.db.backup-20990101-000001", "not a record\n"},
+      {"prefs.db.backup-20990101-000002", std::string(4096, '\x5a')},
+  };
+  for (const auto& [name, bytes] : junk) test::writeBytes(data / name, bytes);
+  int clockMoves = 0;
   for (int round = 0; round < kRounds && !HasFailure(); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ChildGuard child(startChaosGame(data, log, round + 1));
@@ -296,13 +308,21 @@ TEST_F(SaveCrashTest, TheChaosGameKilledAtRandomMomentsBreaksNoInvariantAcrossRe
     EXPECT_TRUE(WIFSIGNALED(status)) << "the game stopped before the kill:\n" << out.substr(out.rfind('\n', out.size() - 2) + 1);
     EXPECT_EQ(out.find("[warn]"), std::string::npos) << "a restart after a kill -9 warned";
     EXPECT_EQ(out.find("chaos: invariant"), std::string::npos);
+    if (out.find("device clock set") != std::string::npos) ++clockMoves;
   }
+  EXPECT_GE(clockMoves, kRounds / 3) << "few sessions played with the clock moved";
   // A last session that ends by itself checks the record of its quit save as well.
   const test::ShellResult last = test::runShell(std::string(FIRECREW_BINARY) + " --headless --chaos --seconds 300 --seed 99 --data-dir " +
                                                 data.string() + " 2>&1 | grep -v '^\\[info\\]'");
   EXPECT_NE(last.output.find("chaos ok"), std::string::npos) << last.output;
   for (const auto& entry : fs::directory_iterator(data))
     EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+  for (const auto& [name, bytes] : junk) EXPECT_EQ(test::readBytes(data / name), bytes) << name;
+  // The game's own backups are whole, and a kill between taking one and dropping the oldest
+  // leaves at most one more than are kept.
+  const std::vector<PrefsStore::Backup> backups = PrefsStore::listBackups((data / "prefs.db").string());
+  EXPECT_GE(backups.size(), 1u);
+  EXPECT_LE(backups.size(), static_cast<size_t>(PrefsStore::kBackupsKept) + 1);
 }
 
 }  // namespace

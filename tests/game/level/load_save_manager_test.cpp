@@ -9,6 +9,7 @@
 
 #include "game/level/all_worker_controller.h"
 #include "game/level/loading_scene.h"
+#include "game/level/unit_converter.h"
 #include "platform/clock/local_clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -105,6 +106,33 @@ TEST_F(LoadSaveManagerTest, PauseAndQuitWriteTheWholeRecordResumeWritesNothing) 
   for (const char* key : kRecordKeys) EXPECT_TRUE(store.hasKey(key)) << key;
   EXPECT_EQ(saver->timeexit, "2026-05-01 10:01:01");
   EXPECT_EQ(store.getString("exittime", ""), saver->timeexit);
+}
+
+TEST_F(LoadSaveManagerTest, TheStoredExitTimeNeverMovesBackwards) {
+  loadLevel();
+  setProgress(10, 0, 0, 1, 1, 1, 1);
+  engine.notifyPause(true);
+  // A few seconds played with the clock set back, then the true time again: the time away
+  // is what really passed, not the year the clock was wrong by.
+  struct Step {
+    double clockMove;
+    const char* storedAfter;
+  };
+  const Step steps[] = {
+      {-365 * 86400.0, "2026-05-01 10:00:00"},
+      {5, "2026-05-01 10:00:00"},
+      {365 * 86400.0 + 30, "2026-05-01 10:00:35"},
+      {-3600, "2026-05-01 10:00:35"},
+      {3600 + 60, "2026-05-01 10:01:35"},
+  };
+  for (const Step& step : steps) {
+    clock.advance(step.clockMove);
+    engine.notifyPause(true);
+    EXPECT_EQ(store.getString("exittime", ""), step.storedAfter) << "clock at " << formatLocalTime(clock.now());
+    EXPECT_EQ(saver->timeexit, step.storedAfter);
+  }
+  clock.advance(10);
+  EXPECT_LT(UnitConverter::Offline(store.getString("exittime", "")), 60) << "no offline earnings for seconds away";
 }
 
 TEST_F(LoadSaveManagerTest, ThingsHandedOutButNotDeliveredAreHandedOutAgain) {

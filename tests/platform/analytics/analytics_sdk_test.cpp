@@ -77,6 +77,26 @@ TEST_F(AnalyticsSdkTest, AnUnwritableFileWarnsOnceAndKeepsTheEvents) {
   EXPECT_EQ(analytics::recentEvents().size(), 2u);
 }
 
+TEST_F(AnalyticsSdkTest, TheFileStaysUnderItsCapAndKeepsTheNewestEventsInOrder) {
+  analytics::setAnalyticsFolder(dir.string());
+  // Five file-fulls of events, each numbered.
+  const int events = static_cast<int>(5 * analytics::kFileCapBytes / 70);
+  for (int i = 0; i < events; ++i) analytics::logEvent("squad", std::nullopt, analytics::Parameters{{"n", i}});
+  std::vector<int> kept;
+  long long bytes = 0;
+  for (const char* name : {"analytics.jsonl.1", "analytics.jsonl"}) {
+    ASSERT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_LE(static_cast<long long>(fs::file_size(dir / name)), analytics::kFileCapBytes) << name;
+    bytes += static_cast<long long>(fs::file_size(dir / name));
+    std::ifstream in(dir / name);
+    for (std::string line; std::getline(in, line);) kept.push_back(nlohmann::json::parse(line)["parameters"]["n"]);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "two files, no more";
+  // The tail of what was logged, with no event missing or repeated, at least a file-full of it.
+  ASSERT_GT(bytes, analytics::kFileCapBytes - 100);
+  for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], events - static_cast<int>(kept.size()) + static_cast<int>(i));
+}
+
 TEST_F(AnalyticsSdkTest, InitialisationCompletesAtOnce) {
   bool completed = false;
   EXPECT_FALSE(analytics::isInitialized());

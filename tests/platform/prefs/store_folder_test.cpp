@@ -82,6 +82,42 @@ TEST_F(StoreFolderTest, FolderAndEveryFileArePrivateWhateverTheUmask) {
   umask(saved);
 }
 
+TEST_F(StoreFolderTest, RunAsRootInAPlayersFolderEveryFileItMakesStaysThePlayers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t kPlayer = 65534;
+  fs::create_directories(dir_);
+  ASSERT_EQ(chown(dir_.c_str(), kPlayer, kPlayer), 0);
+  {
+    // Everything a session makes: the store and its journal, a backup, the lock, analytics.
+    FolderLock lock;
+    ASSERT_EQ(lock.acquire(dir_.string()), FolderLock::Result::Locked);
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir_.string()));
+    ASSERT_TRUE(saveRecord(prefs, 3));
+    ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+    analytics::setAnalyticsFolder(dir_.string());
+    analytics::logEvent("game_start", std::nullopt, std::nullopt);
+  }
+  // And a damaged store: the copy kept aside and the restored one.
+  writeBytes(dir_ / "prefs.db", "damaged");
+  ASSERT_EQ(chown((dir_ / "prefs.db").c_str(), kPlayer, kPlayer), 0);
+  {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir_.string()));
+    EXPECT_EQ(recordOf(prefs), 3);
+    ASSERT_TRUE(saveRecord(prefs, 4));
+  }
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    struct stat st;
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kPlayer) << e.path();
+    EXPECT_EQ(st.st_gid, kPlayer) << e.path();
+    ++files;
+  }
+  EXPECT_GE(files, 6) << "store, journal, backup, damaged copy, lock, analytics";
+}
+
 TEST_F(StoreFolderTest, AFolderGivenAsALinkSavesIntoTheFolderItPointsAt) {
   fs::create_directories(dir_);
   fs::create_directory_symlink(dir_, root_ / "link");
@@ -177,6 +213,71 @@ TEST_F(StoreFolderTest, BackupsAreTakenWhenDueAndTheNewestThreeKept) {
   prefs.close();
   ASSERT_TRUE(prefs.open(dir_.string()));
   EXPECT_FALSE(prefs.backup(PrefsStore::BackupWhen::IfDue));
+}
+
+// The record each listed backup holds, newest first.
+std::vector<int> backedUpRecords(const PrefsStore& prefs) {
+  std::vector<int> records;
+  for (const PrefsStore::Backup& b : PrefsStore::listBackups(prefs.path())) {
+    PrefsStore::Entries entries;
+    std::string reason;
+    records.push_back(PrefsStore::readStoreFile(b.path, entries, reason) ? std::get<int>(entries.at("gamelevel")) : -1);
+  }
+  return records;
+}
+
+// A damaged store file; the next open restores the newest good backup.
+int recordRestoredAfterDamage(const fs::path& dir) {
+  writeBytes(dir / "prefs.db", std::string(4096, 'x'));
+  PrefsStore prefs;
+  return prefs.open(dir.string()) ? recordOf(prefs) : -1;
+}
+
+TEST_F(StoreFolderTest, BackupsAreOrderedByWhenTheyWereTakenNotByTheClockInTheirNames) {
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  // One backup while the clock was a year ahead, then the clock put right.
+  ASSERT_TRUE(saveRecord(prefs, 1));
+  clock_.advance(365 * 86400.0);
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  clock_.advance(-365 * 86400.0);
+  for (int record = 2; record <= 4; ++record) {
+    clock_.advance(60);
+    ASSERT_TRUE(saveRecord(prefs, record));
+    ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  }
+  EXPECT_EQ(backedUpRecords(prefs), (std::vector<int>{4, 3, 2})) << "a new backup was dropped for one named later";
+  // And a clock set back a year: its backup is the newest all the same.
+  clock_.advance(-365 * 86400.0);
+  ASSERT_TRUE(saveRecord(prefs, 5));
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  EXPECT_EQ(backedUpRecords(prefs), (std::vector<int>{5, 4, 3}));
+  prefs.close();
+  EXPECT_EQ(recordRestoredAfterDamage(dir_), 5);
+}
+
+TEST_F(StoreFolderTest, FilesNamedLikeBackupsThatHoldNoRecordAreNeverRestoredOrDeleted) {
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  ASSERT_TRUE(saveRecord(prefs, 1));
+  ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  // Named later than any real backup: empty, text, the first page of a store and no more.
+  const std::string header = readBytes(dir_ / "prefs.db").substr(0, 512);
+  const std::vector<std::pair<std::string, std::string>> junk = {
+      {"prefs.db.backup-20990101-000000", ""},
+      {"prefs.db.backup-20990101-000001", "not a record\n"},
+      {"prefs.db.backup-20990101-000002", header},
+  };
+  for (const auto& [name, bytes] : junk) writeBytes(dir_ / name, bytes);
+  for (int record = 2; record <= 4; ++record) {
+    ASSERT_TRUE(saveRecord(prefs, record));
+    ASSERT_TRUE(prefs.backup(PrefsStore::BackupWhen::Now));
+  }
+  EXPECT_EQ(backedUpRecords(prefs), (std::vector<int>{4, 3, 2}));
+  for (const auto& [name, bytes] : junk) EXPECT_EQ(readBytes(dir_ / name), bytes) << name;
+  prefs.close();
+  EXPECT_EQ(recordRestoredAfterDamage(dir_), 4);
+  for (const auto& [name, bytes] : junk) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
 }
 
 TEST_F(StoreFolderTest, RestoreLineSaysWhenTheBackupWasTakenAndWhatItHolds) {
