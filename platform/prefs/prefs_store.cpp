@@ -95,14 +95,6 @@ std::string joined(const std::vector<std::string>& parts) {
   return text;
 }
 
-const char* kindOfFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a device";
-}
-
 // A path as the path part of an SQLite file: URI.
 std::string uriPath(const std::string& path) {
   std::string out;
