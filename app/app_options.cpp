@@ -220,7 +220,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   app.footer(
       "In the window: the mouse (or a touch screen) is the finger. Keys: 1, 2, 3 buy Squad, Strength,\n"
       "Speed; Space is a tap on the scene (hurries the crew); Esc opens and closes the settings;\n"
-      "F11 toggles fullscreen; Ctrl+Q quits (progress is saved).");
+      "F11 toggles fullscreen; Ctrl+Q quits (progress is saved).\n"
+      "--export-save, --import-save and --check-content each do one job and exit: they go with\n"
+      "--data-dir, --content, --headless and --verbose, not with each other or the play options.");
   app.add_flag("--verbose", o.verbose, "Also print the engine's information lines (by default: play log, warnings, errors)");
   addStrictChecks(app);
   try {

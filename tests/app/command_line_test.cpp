@@ -77,7 +77,7 @@ TEST_F(CommandLineTest, HelpShowsTheDefaultsAndHowTimesAndFilesWork) {
   fc::test::ShellResult r = runGame("--help");
   EXPECT_EQ(r.status, 0);
   for (const char* fragment : {"(default: fill)", "(default: 12345)", "firecrew)", "runs until quit", "FILE-S.png",
-                               "game time", "--verbose", "--chaos", "more than 0", "- for standard output",
+                               "game time", "--verbose", "--chaos", "more than 0", "- for standard output", "each do one job and exit",
                                "Keys: 1, 2, 3 buy Squad, Strength", "Esc opens and closes the settings"}) {
     EXPECT_NE(r.output.find(fragment), std::string::npos) << fragment << "\n" << r.output;
   }
