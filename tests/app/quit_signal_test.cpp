@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -63,7 +64,13 @@ TEST(QuitSignalTest, EndsTheGameWithItsSaveWhileItsOutputCannotBeWritten) {
     int readEnd = -1;
     const pid_t pid = startGameOnAFullPipe((dir / "data").string(), readEnd);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(3s);  // into level 1, with play lines waiting to be written
+    // The level's first analytics event comes once its progress is loaded; play lines then
+    // wait in the game's output buffer, to be written at the end.
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (!std::filesystem::exists(dir / "data" / "analytics.jsonl") && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(1s);
     kill(pid, signal);
     EXPECT_EQ(waitOrKill(pid, 20s), 0) << "the game ended as a player's quit does";
     close(readEnd);
