@@ -102,6 +102,42 @@ CLI::Validator atLeast(double least, const std::string& unit) {
       "");
 }
 
+// A finite number above zero.
+CLI::Validator moreThanZero(const std::string& unit) {
+  return CLI::Validator(
+      [unit](std::string& value) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (end == value.c_str() || *end != '\0' || !std::isfinite(v) || !(v > 0)) {
+          return "expected " + unit + " more than 0, got " + value;
+        }
+        return {};
+      },
+      "");
+}
+
+// Each of these does one job instead of playing, and exits.
+constexpr const char* kJobOptions[] = {"--export-save", "--import-save", "--check-content"};
+// What only a played game uses: given with a job, it would be quietly ignored.
+constexpr const char* kPlayOptions[] = {"--seconds", "--autoplay", "--chaos", "--screenshot", "--at",     "--ads",
+                                        "--seed",    "--play-log", "--window", "--fullscreen"};
+
+// The first pair of given options that cannot go together, said as one line; empty if none.
+std::string findClash(const CLI::App& app) {
+  auto given = [&app](const char* name) { return app.get_option(name)->count() > 0; };
+  const char* job = nullptr;
+  for (const char* name : kJobOptions) {
+    if (!given(name)) continue;
+    if (job) return std::string(job) + " and " + name + " cannot go together: each is a job of its own that exits";
+    job = name;
+  }
+  if (!job) return {};
+  for (const char* name : kPlayOptions) {
+    if (given(name)) return std::string(job) + " cannot go with " + name + ": it exits without playing";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string screenshotFile(const AppOptions& options, size_t index) {
@@ -129,8 +165,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   app.add_flag("--headless", o.headless,
                "Run without a window (tests, simulation, balance runs); without --seconds it runs until quit "
                "(Ctrl+C or SIGTERM)");
-  app.add_option("--seconds", o.seconds, "Seconds of game time to run, then quit as a player would (default: until quit)")
-      ->check(atLeast(0, "a number of seconds"));
+  // 0 is refused rather than read as "until quit": a computed time of 0 would run forever.
+  app.add_option("--seconds", o.seconds,
+                 "Seconds of game time to run (more than 0), then quit as a player would (default: until quit)")
+      ->check(moreThanZero("a number of seconds"));
   auto* autoplay =
       app.add_flag("--autoplay", o.autoplay, "Let a simple player bot press what a player would and print a play log");
   app.add_flag("--chaos", o.chaos,
@@ -172,16 +210,19 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
                                "WxH"));
   auto* fullscreen = app.add_flag("--fullscreen", o.fullscreen, "Open the window fullscreen (F11 toggles it)");
   // Carrying the save record; both run without a window.
-  auto* exportSave =
-      app.add_option("--export-save", o.exportSave, "Write the save record to FILE as JSON and exit")->type_name("FILE");
+  app.add_option("--export-save", o.exportSave,
+                 "Write the save record to FILE as JSON (- for standard output) and exit; FILE must be new or a "
+                 "regular file outside the data folder")
+      ->type_name("FILE");
   app.add_option("--import-save", o.importSave,
                  "Check FILE and make it the save record (the current one is backed up first), then exit")
-      ->type_name("FILE")
-      ->excludes(exportSave);
+      ->type_name("FILE");
   app.footer(
       "In the window: the mouse (or a touch screen) is the finger. Keys: 1, 2, 3 buy Squad, Strength,\n"
       "Speed; Space is a tap on the scene (hurries the crew); Esc opens and closes the settings;\n"
-      "F11 toggles fullscreen; Ctrl+Q quits (progress is saved).");
+      "F11 toggles fullscreen; Ctrl+Q quits (progress is saved).\n"
+      "--export-save, --import-save and --check-content each do one job and exit: they go with\n"
+      "--data-dir, --content, --headless and --verbose, not with each other or the play options.");
   app.add_flag("--verbose", o.verbose, "Also print the engine's information lines (by default: play log, warnings, errors)");
   addStrictChecks(app);
   try {
@@ -193,6 +234,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
     std::string what = e.what();
     std::replace(what.begin(), what.end(), '\n', ' ');
     std::fprintf(stderr, "firecrew: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  if (const std::string clash = findClash(app); !clash.empty()) {
+    std::fprintf(stderr, "firecrew: %s (see --help)\n", clash.c_str());
     return 2;
   }
   if (!window.empty()) parseWindowSize(window, o.windowWidth, o.windowHeight);

@@ -9,7 +9,7 @@ namespace fc {
 
 struct AppOptions {
   bool headless = false;
-  double seconds = 0;         ///< game seconds to run, then quit (0 = until quit)
+  double seconds = 0;         ///< game seconds to run, then quit (0, not given: until quit; --seconds 0 is refused)
   bool autoplay = false;      ///< let the player bot press what a player would
   bool chaos = false;         ///< a careless player bot that checks the game's invariants
   std::string dataDir;        ///< empty: the user's data folder
@@ -23,7 +23,7 @@ struct AppOptions {
   int windowWidth = 540;      ///< window size in points (--window WxH)
   int windowHeight = 1170;
   bool fullscreen = false;    ///< open the window fullscreen on the desktop
-  std::string exportSave;     ///< write the save record to this JSON file and exit
+  std::string exportSave;     ///< write the save record to this JSON file ("-": standard output) and exit
   std::string importSave;     ///< replace the save record with this JSON file and exit
   bool verbose = false;       ///< also print the engine log's information lines
 };

@@ -1,4 +1,9 @@
 // firecrew: the game executable — command line, content check, store, and the run loop.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +34,28 @@
 namespace {
 
 volatile int g_terminate = 0;
-void onTerminate(int) { g_terminate = 1; }
+
+// A quit signal asks the run loop to quit as a player would, saving. It interrupts whatever
+// call is waiting (no SA_RESTART), and console output to a pipe nobody reads stops blocking,
+// so the game still gets to its save and ends.
+void onTerminate(int) {
+  g_terminate = 1;
+  const int saved = errno;
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  errno = saved;
+}
+
+void catchQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = onTerminate;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
 
 std::string defaultContentDir(const char* argv0) {
   // Next to an installed binary first, then the source tree the build came from.
@@ -111,6 +137,9 @@ int main(int argc, char** argv) {
     return fc::importSave(dataDir, options.importSave, static_cast<int>(buildList.size()));
   }
 
+  // From here on the game plays, and a quit signal ends it with its save.
+  catchQuitSignals();
+
   // Opened before the store, so an unwritable log stops the game with nothing written.
   std::ofstream playLogFile;
   if (!options.playLog.empty() && !fc::PlayLog::openFile(options.playLog, playLogFile, &error)) {
@@ -135,9 +164,6 @@ int main(int argc, char** argv) {
 
   // In a window the player watches (or closes) each video; headless runs let it play out.
   if (!options.headless) fc::ads::setPresenter(std::make_shared<fc::ads::OverlayPresenter>());
-
-  std::signal(SIGTERM, onTerminate);
-  std::signal(SIGINT, onTerminate);
 
   int status = 0;
   {

@@ -1,8 +1,13 @@
 #include "app/play_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#include "platform/prefs/store_folder.h"
 
 namespace fc {
 namespace {
@@ -29,9 +34,18 @@ PlayLog::~PlayLog() {
 }
 
 bool PlayLog::openFile(const std::string& file, std::ofstream& out, std::string* error) {
-  out.open(file, std::ios::out | std::ios::trunc);
-  if (out) return true;
-  if (error) *error = "cannot write the play log " + file + ": " + std::strerror(errno);
+  // A named pipe or a device would block the game on a reader that may never come (or take
+  // the log away from the file a balance run reads): only a regular file, checked without
+  // waiting, is then opened as the stream.
+  std::string why;
+  const int fd = openUserFile(file, O_WRONLY | O_CREAT | O_TRUNC, why);
+  if (fd >= 0) {
+    close(fd);
+    out.open(file, std::ios::out | std::ios::trunc);
+    if (out) return true;
+    why = std::strerror(errno);
+  }
+  if (error) *error = "cannot write the play log " + file + ": " + why;
   return false;
 }
 

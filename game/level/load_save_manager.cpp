@@ -6,12 +6,14 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <vector>
 #include <variant>
 
 #include "game/economy/all_button_script.h"
 #include "game/economy/upgrade_price.h"
 #include "platform/clock/local_clock.h"
 #include "platform/core/engine.h"
+#include "platform/core/quoted_text.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
 #include "platform/prefs/prefs_access.h"
@@ -124,49 +126,64 @@ std::string describeSaveRecord(const PrefsStore::Entries& record) {
   return "level " + std::to_string(level ? *level : 1);
 }
 
+namespace {
+
+enum class KeyType { kInt, kFloat, kText };
+
+// Every key of the save record and what play can write into it. A progress key must be in
+// every imported record: one left out would quietly reset what it holds. The switches are
+// settings, missing until the player first flips one.
+struct SaveKey {
+  const char* key;
+  KeyType type;
+  bool progress;
+  long long lo, hi;  // ints
+};
+
+std::vector<SaveKey> saveKeys(int buildListSize) {
+  const long long topInt = std::numeric_limits<int>::max();
+  return {
+      {"moneyTotal", KeyType::kFloat, true, 0, 0},
+      {"numItemRobbed", KeyType::kInt, true, 0, topInt},
+      {"gamelevel", KeyType::kInt, true, 1, buildListSize - 1},
+      {"levelStreng", KeyType::kInt, true, 1, kUpgradeLevelCeiling},
+      {"levelSpeed", KeyType::kInt, true, 1, kUpgradeLevelCeiling},
+      {"levelWorker", KeyType::kInt, true, 1, AllButtonScript::kSquadMaxLevel},
+      {"exittime", KeyType::kText, true, 0, 0},
+      {"musicState", KeyType::kInt, false, 0, 1},
+      {"soundState", KeyType::kInt, false, 0, 1},
+  };
+}
+
+}  // namespace
+
 std::string findSaveRecordProblem(const PrefsStore::Entries& record, int buildListSize) {
-  enum Type { kInt, kFloat, kText };
-  struct Rule {
-    const char* key;
-    Type type;
-    double lo, hi;  // for numbers
-  };
-  const double maxFloat = std::numeric_limits<float>::max();
-  const Rule rules[] = {
-      {"moneyTotal", kFloat, 0, maxFloat},
-      {"numItemRobbed", kInt, 0, std::numeric_limits<int>::max()},
-      {"gamelevel", kInt, 1, static_cast<double>(buildListSize - 1)},
-      {"levelStreng", kInt, 1, kUpgradeLevelCeiling},
-      {"levelSpeed", kInt, 1, kUpgradeLevelCeiling},
-      {"levelWorker", kInt, 1, AllButtonScript::kSquadMaxLevel},
-      {"exittime", kText, 0, 0},
-      {"musicState", kInt, 0, 1},
-      {"soundState", kInt, 0, 1},
-  };
   static constexpr const char* kTypeNames[] = {"an int", "a float", "a text"};
+  const std::vector<SaveKey> keys = saveKeys(buildListSize);
   for (const auto& [key, value] : record) {
-    const Rule* rule = nullptr;
-    for (const Rule& r : rules) {
-      if (key == r.key) rule = &r;
-    }
-    const std::string name = "\"" + key + "\"";
-    if (!rule) return name + " is not a key of the save record";
-    if (static_cast<int>(value.index()) != rule->type) {
-      return name + ": expected " + kTypeNames[rule->type] + ", got " + kTypeNames[value.index()];
+    const auto rule = std::find_if(keys.begin(), keys.end(), [&](const SaveKey& k) { return key == k.key; });
+    const std::string name = quotedText(key);
+    if (rule == keys.end()) return name + " is not a key of the save record";
+    if (static_cast<int>(value.index()) != static_cast<int>(rule->type)) {
+      return name + ": expected " + kTypeNames[static_cast<int>(rule->type)] + ", got " + kTypeNames[value.index()];
     }
     if (const std::string* text = std::get_if<std::string>(&value)) {
-      if (!text->empty() && !parseLocalTime(*text)) return name + ": expected empty or a time YYYY-MM-DD HH:MM:SS, got \"" + *text + "\"";
-      continue;
-    }
-    const double number = std::holds_alternative<int>(value) ? std::get<int>(value) : std::get<float>(value);
-    if (!(number >= rule->lo && number <= rule->hi)) {
-      char range[96];
-      std::snprintf(range, sizeof range, "%.9g..%.9g", rule->lo, rule->hi);
-      std::ostringstream got;
-      got << number;
-      return name + ": expected " + range + ", got " + got.str();
+      if (!text->empty() && !parseLocalTime(*text)) return name + ": expected empty or a time YYYY-MM-DD HH:MM:SS, got " + quotedText(*text);
+    } else if (const int* i = std::get_if<int>(&value)) {
+      if (*i < rule->lo || *i > rule->hi) {
+        return name + ": expected " + std::to_string(rule->lo) + ".." + std::to_string(rule->hi) + ", got " + std::to_string(*i);
+      }
+    } else if (const float money = std::get<float>(value); !(money >= 0) || std::isinf(money)) {
+      char got[32];
+      std::snprintf(got, sizeof got, "%.9g", static_cast<double>(money));
+      return name + ": expected a finite amount of 0 or more, got " + got;
     }
   }
+  std::string missing;
+  for (const SaveKey& k : keys) {
+    if (k.progress && record.count(k.key) == 0) missing += std::string(missing.empty() ? "" : ", ") + "\"" + k.key + "\"";
+  }
+  if (!missing.empty()) return "the record lacks " + missing + " (an import replaces the whole progress, so it must hold every progress key)";
   return {};
 }
 

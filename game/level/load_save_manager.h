@@ -27,7 +27,8 @@ namespace fc {
 std::string describeSaveRecord(const PrefsStore::Entries& record);
 /// What is wrong with `record` as this game's save record for a build list of
 /// `buildListSize` scenes (one line, naming the key), or empty when nothing is: only the
-/// game's keys, each of its stored type and within what play can write.
+/// game's keys, each of its stored type and within what play can write, and every progress
+/// key there (the switches may be missing). Outside text in the line is quoted and cut.
 std::string findSaveRecordProblem(const PrefsStore::Entries& record, int buildListSize);
 
 class LoadSaveManager : public Component {

@@ -54,7 +54,11 @@ std::string fileStamp(double epochSeconds) {
 std::string readJournal(const std::string& file) {
   constexpr auto kMaxKept = static_cast<size_t>(kJournalBytesKept);
   std::string bytes;
-  if (FILE* f = std::fopen((file + "-journal").c_str(), "rbe")) {
+  // Never a wait on a named pipe in the journal's place: only a regular file is read.
+  const int fd = openPrivateFile(file + "-journal", O_RDONLY);
+  FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && f == nullptr) close(fd);
+  if (f != nullptr) {
     char buffer[8192];
     size_t n;
     while (bytes.size() < kMaxKept && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);

@@ -97,14 +97,6 @@ std::string joined(const std::vector<std::string>& parts) {
 
 std::string hardLinks(nlink_t links) { return std::to_string(links) + " hard links"; }
 
-const char* kindOfFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a device";
-}
-
 // A path as the path part of an SQLite file: URI.
 std::string uriPath(const std::string& path) {
   std::string out;

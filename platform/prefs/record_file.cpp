@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/quoted_text.h"
+
 namespace fc {
 namespace {
 
@@ -47,6 +49,32 @@ std::string checksumOf(const PrefsStore::Entries& entries) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%08x", crc32(canonical));
   return hex;
+}
+
+// A value from the file as an error line shows it: a text quoted and escaped, anything else
+// as JSON; cut short either way.
+std::string shown(const json& v) {
+  if (v.is_string()) return quotedText(v.get<std::string>());
+  std::string text = v.dump(-1, ' ', false, json::error_handler_t::replace);
+  constexpr size_t kShownBytes = 48;
+  if (text.size() > kShownBytes) text = text.substr(0, kShownBytes) + "\u2026";
+  return text;
+}
+
+// An int of the file, checked as an integer (through a double, values near the top of the
+// range would round onto or past it).
+bool asInt(const json& v, int& out) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<json::number_unsigned_t>();
+    if (u > static_cast<json::number_unsigned_t>(std::numeric_limits<int>::max())) return false;
+    out = static_cast<int>(u);
+    return true;
+  }
+  if (!v.is_number_integer()) return false;
+  const auto i = v.get<json::number_integer_t>();
+  if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+  out = static_cast<int>(i);
+  return true;
 }
 
 }  // namespace
@@ -94,21 +122,21 @@ bool readRecordFile(const std::string& text, PrefsStore::Entries& out, std::stri
   }
   PrefsStore::Entries entries;
   for (const auto& [key, entry] : file["record"].items()) {
-    const std::string name = "\"" + key + "\"";
+    const std::string name = quotedText(key);
     if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") || !entry["type"].is_string()) {
       error = name + ": expected {\"type\": ..., \"value\": ...}";
       return false;
     }
     const std::string type = entry["type"];
     const json& v = entry["value"];
-    if (type == "int" && v.is_number_integer() && v >= std::numeric_limits<int>::min() &&
-        v <= std::numeric_limits<int>::max()) {
-      entries.emplace(key, v.get<int>());
+    int integer = 0;
+    if (type == "int" && asInt(v, integer)) {
+      entries.emplace(key, integer);
     } else if (type == "float" && v.is_number()) {
       // The nearest float: a value written by hand need not be one exactly.
       const double d = v.get<double>();
       if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-        error = name + ": expected a float, got " + v.dump();
+        error = name + ": expected a float, got " + shown(v);
         return false;
       }
       entries.emplace(key, static_cast<float>(d));
@@ -116,8 +144,8 @@ bool readRecordFile(const std::string& text, PrefsStore::Entries& out, std::stri
       entries.emplace(key, v.get<std::string>());
     } else {
       error = type == "int" || type == "float" || type == "text"
-                  ? name + ": expected " + (type == "int" ? "an int" : type == "float" ? "a float" : "a text") + " value, got " + v.dump()
-                  : name + ": type \"" + type + "\" is not int, float or text";
+                  ? name + ": expected " + (type == "int" ? "an int" : type == "float" ? "a float" : "a text") + " value, got " + shown(v)
+                  : name + ": type " + quotedText(type) + " is not int, float or text";
       return false;
     }
   }
@@ -126,7 +154,7 @@ bool readRecordFile(const std::string& text, PrefsStore::Entries& out, std::stri
     return false;
   }
   if (const std::string want = checksumOf(entries); file["checksum"] != want) {
-    error = "checksum " + file["checksum"].dump() + " does not match the record (expected \"" + want + "\")";
+    error = "checksum " + shown(file["checksum"]) + " does not match the record (expected \"" + want + "\")";
     return false;
   }
   out = std::move(entries);

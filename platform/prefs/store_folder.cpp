@@ -70,15 +70,56 @@ std::string resolvedFolder(const std::string& dir) {
   return path;
 }
 
+const char* kindOfFile(unsigned mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a device";
+}
+
+namespace {
+
+// O_NONBLOCK so that opening a named pipe does not wait for its other end (nor a device for
+// its carrier); a regular file then goes back to ordinary writes. `st` is the opened file.
+int openRegular(const std::string& path, int flags, struct stat& st) {
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, kPrivateFile);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
 int openPrivateFile(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, kPrivateFile);
+  struct stat st;
+  const int fd = openRegular(path, flags | O_NOFOLLOW, st);
   if (fd < 0) return -1;
   giveToFolderOwner(fd, path);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0) {
-    fchmod(fd, st.st_mode & 0700);
-  }
+  if (fstat(fd, &st) != 0) return fd;
+  if (st.st_uid == geteuid() && (st.st_mode & 077) != 0) fchmod(fd, st.st_mode & 0700);
   return fd;
+}
+
+int openUserFile(const std::string& path, int flags, std::string& error) {
+  struct stat st;
+  const int fd = openRegular(path, flags, st);
+  if (fd >= 0) return fd;
+  const int err = errno;
+  // Whatever is there says why better than the errno of a refused or non-blocking open.
+  struct stat there;
+  if (stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+    error = std::string("it is ") + kindOfFile(there.st_mode) + ", not a regular file";
+  } else {
+    error = std::strerror(err);
+  }
+  return -1;
 }
 
 void makeFilePrivate(const std::string& path) {
@@ -107,7 +148,7 @@ FolderLock::Result FolderLock::acquire(const std::string& dir) {
     // The holder writes its pid just after taking the lock; a moment's wait covers that gap.
     for (int attempt = 0; attempt < 20 && otherPid_ == 0; ++attempt) {
       if (attempt > 0) usleep(10'000);
-      const int pidFd = open((fs::path(dir) / "lock").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      const int pidFd = openPrivateFile((fs::path(dir) / "lock").string(), O_RDONLY);
       if (pidFd < 0) continue;
       char text[32] = {};
       const ssize_t n = read(pidFd, text, sizeof text - 1);

@@ -30,8 +30,18 @@ std::string resolvedFolder(const std::string& dir);
 /// open(2) with O_NOFOLLOW and O_CLOEXEC added; a file it creates is 0600, and an existing
 /// regular file of this user loses the group's and others' bits. Run as root, a file of
 /// root's in a folder another user owns is given to that user, so a player's folder holds
-/// nothing the player cannot read. -1 with errno set on failure (ELOOP for a link).
+/// nothing the player cannot read. Only a regular file is opened, and never with a wait: a
+/// named pipe or a device in its place is refused (EINVAL) without blocking. -1 with errno set
+/// on failure (ELOOP for a link).
 int openPrivateFile(const std::string& path, int flags);
+
+/// open(2) of a file the user named (links followed), refused unless it is a regular file,
+/// without blocking on a named pipe or a device. -1 with `error` saying why, e.g. "it is a
+/// pipe, not a regular file" or strerror's text.
+int openUserFile(const std::string& path, int flags, std::string& error);
+
+/// "a directory", "a symbolic link", "a pipe", "a socket", "a device" or "a regular file".
+const char* kindOfFile(unsigned mode);
 
 /// Writes `bytes` to a new private file (O_EXCL: an existing file is never replaced), synced
 /// to disk first when `sync`. 0, or the errno of the failure.

@@ -32,7 +32,8 @@ struct BadArguments {
 const BadArguments kBadArguments[] = {
     {"--no-such-option", "--no-such-option"},
     {"--ads sometimes", "sometimes"},
-    {"--headless --seconds nan", "--seconds: expected a number of seconds 0 or more, got nan"},
+    {"--headless --seconds nan", "--seconds: expected a number of seconds more than 0, got nan"},
+    {"--headless --seconds 0", "--seconds: expected a number of seconds more than 0, got 0"},  // not "forever"
     {"--headless --seconds inf", "got inf"},
     {"--headless --seconds -inf", "got -inf"},
     {"--headless --seconds 1e400", "got 1e400"},
@@ -50,6 +51,13 @@ const BadArguments kBadArguments[] = {
     {"--screenshot '' --at 1", "--screenshot: expected a value, got an empty text"},
     {"--headless --screenshot x.png", "needs the window"},
     {"--headless --chaos --autoplay", "--autoplay"},  // one player bot at a time
+    // A job that exits, with what it would quietly skip or ignore.
+    {"--import-save x.json --check-content", "--import-save and --check-content cannot go together"},
+    {"--export-save x.json --import-save y.json", "--export-save and --import-save cannot go together"},
+    {"--check-content --export-save x.json", "--export-save and --check-content cannot go together"},
+    {"--export-save x.json --headless --seconds 5", "--export-save cannot go with --seconds"},
+    {"--import-save x.json --autoplay", "--import-save cannot go with --autoplay"},
+    {"--check-content --play-log x.jsonl", "--check-content cannot go with --play-log"},
 };
 
 TEST_F(CommandLineTest, WrongArgumentsGetOneLineAndStatusTwo) {
@@ -69,7 +77,7 @@ TEST_F(CommandLineTest, HelpShowsTheDefaultsAndHowTimesAndFilesWork) {
   fc::test::ShellResult r = runGame("--help");
   EXPECT_EQ(r.status, 0);
   for (const char* fragment : {"(default: fill)", "(default: 12345)", "firecrew)", "runs until quit", "FILE-S.png",
-                               "game time", "--verbose", "--chaos",
+                               "game time", "--verbose", "--chaos", "more than 0", "- for standard output", "each do one job and exit",
                                "Keys: 1, 2, 3 buy Squad, Strength", "Esc opens and closes the settings"}) {
     EXPECT_NE(r.output.find(fragment), std::string::npos) << fragment << "\n" << r.output;
   }
