@@ -54,6 +54,10 @@ TEST(SdlAudioDevice, ASecondDeviceInTheProcessSoundsOnTheKeptOutput) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   playConstant(1000);
+  // Closing the output or shutting SDL's audio down would make the caller wait on SDL's
+  // audio thread (about 50 ms at a quit); the device going away leaves both to the process.
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(2), SDL_AUDIO_PAUSED) << "the first output SDL opens has id 2";
   playConstant(-2000);
   // The last buffers reach the file a buffer's time after they are mixed.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
