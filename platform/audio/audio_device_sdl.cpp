@@ -92,16 +92,15 @@ class SdlAudioDevice final : public AudioDevice {
       log::warn("audio: clip '" + clip.name + "' " + problem);
       return {};
     }
-    const ClipHandle handle = mixer_.add(clip);  // the clip table is the game thread's alone
-    names_.push_back(clip.name);
-    return handle;
+    ++clips_;
+    return mixer_.add(clip);  // the clip table is the game thread's alone: no lock
   }
 
   VoiceId play(ClipHandle clip, float volume, float pitch, bool loop) override {
     if (!clip) return {};
-    assert(clip.value <= names_.size() &&
+    assert(clip.value <= clips_ &&
            "SdlAudioDevice::play: this ClipHandle came from another device; load the clip on the device that plays it");
-    if (clip.value > names_.size()) return {};
+    if (clip.value > clips_) return {};
     VoiceId voice;
     {
       AudioLock lock(out_.id);
@@ -159,7 +158,7 @@ class SdlAudioDevice final : public AudioDevice {
  private:
   Output& out_;
   Mixer mixer_;
-  std::vector<std::string> names_;  // by handle, for the asserts and warnings
+  uint32_t clips_ = 0;  // clips loaded, to catch a handle of another device
   bool warnedFull_ = false;
 };
 
