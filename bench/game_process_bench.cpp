@@ -17,6 +17,8 @@
 //               memory (VmHWM, ru_maxrss of the child) of a level played in a window. S is the
 //               whole level (until the headless run's clearing time and a few seconds of its
 //               card) unless --level-seconds says otherwise.
+//   quit        `firecrew --autoplay` in a window gets SIGTERM after 4 s of play: wall time
+//               from the signal to the exit, with SDL's dummy sound output and without any.
 // The windowed runs need a display: run this under xvfb-run (they are skipped without one).
 // A first headless run finds when the level is cleared; the timed runs then play exactly
 // that long, so every one of them does the same work and the rate is for a whole level.
@@ -27,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -257,6 +260,53 @@ int windowedLevel(const std::string& app, const fs::path& root, double seconds) 
   return 0;
 }
 
+// Quit to exit: `firecrew --autoplay` plays in a window for `playMs`, then gets SIGTERM (the
+// same path as the window's close button or Ctrl+Q: the loop ends, the game saves, everything
+// is torn down); the figure is the wall time from the signal to the process's exit. With
+// `audioDriver` null SDL's default output is used; with a driver that does not exist the game
+// opens no sound output at all, which shows what the audio adds to a quit.
+double quitMs(const std::string& app, const fs::path& dir, const char* audioDriver, int playMs) {
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  if (audioDriver) setenv("SDL_AUDIODRIVER", audioDriver, 1);
+  const std::string dataDir = dir.string();
+  const char* argv[] = {app.c_str(), "--autoplay", "--data-dir", dataDir.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, (dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (audioDriver) before ? setenv("SDL_AUDIODRIVER", saved.c_str(), 1) : unsetenv("SDL_AUDIODRIVER");
+  if (spawned != 0) return -1;
+  usleep(static_cast<useconds_t>(playMs) * 1000);
+  const double at = nowUs();
+  kill(pid, SIGTERM);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return (nowUs() - at) / 1000.0;
+}
+
+int quitting(const std::string& app, const fs::path& root, int rounds) {
+  if (!std::getenv("DISPLAY")) return 0;
+  std::vector<double> sound, silent;
+  for (int r = 0; r < rounds; ++r) {
+    const double withSound = quitMs(app, freshDir(root, "quit" + std::to_string(r)), "dummy", 4000);
+    const double without = quitMs(app, freshDir(root, "quitsilent" + std::to_string(r)), "none", 4000);
+    if (withSound < 0 || without < 0) {
+      std::fprintf(stderr, "bench: a quit run did not exit cleanly\n");
+      return 2;
+    }
+    sound.push_back(withSound);
+    silent.push_back(without);
+  }
+  std::printf("quit, SIGTERM after 4 s of play in a window to the process's exit (%d runs each, alternated):\n", rounds);
+  std::printf("  with sound (SDL's dummy output): %.1f ms (median; best %.1f)\n", median(sound), best(sound));
+  std::printf("  without a sound output: %.1f ms (median; best %.1f)\n", median(silent), best(silent));
+  return 0;
+}
+
 }  // namespace
 }  // namespace fc::bench
 
@@ -284,6 +334,7 @@ int main(int argc, char** argv) {
   double cleared = -1;
   int status = headless(app, root, rounds, cleared);
   if (status == 0) status = windowed(app, root, rounds);
+  if (status == 0) status = quitting(app, root, rounds);
   if (levelSeconds < 0) levelSeconds = cleared > 0 ? cleared + kCardSeconds : 300;
   if (status == 0) status = windowedLevel(app, root, levelSeconds);
   fs::remove_all(root, ec);

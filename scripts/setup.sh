@@ -7,7 +7,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config make
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libgl1-mesa-dri
+  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libgl1-mesa-dri
   libglm-dev librecast-dev libbullet-dev nlohmann-json3-dev libsqlite3-dev
   libcli11-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev

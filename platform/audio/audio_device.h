@@ -2,8 +2,8 @@
 // Plays loaded clips on numbered voices. The game holds one AudioDevice for its whole run.
 //
 // Two implementations: NullAudioDevice (silent; headless runs, tests, and whenever no sound card
-// can be opened) and the SDL_mixer one from openSdlAudio() in audio_device_sdl.cpp, which only
-// the executable links. Both keep the same voice bookkeeping, so game code behaves alike on
+// can be opened) and the sounding one from openSdlAudio() in audio_device_sdl.cpp (our Mixer on
+// SDL's audio callback), which only the executable links. Both keep the same voice bookkeeping, so game code behaves alike on
 // either. Single-threaded: call every method from the game thread.
 //
 // Ranges: volume 0..1 (clamped), pitch 0.25..4 (clamped; 2 is an octave up and plays twice as
@@ -118,10 +118,11 @@ float clampVolume(float volume);
 /// Pitch clamped to kMinPitch..kMaxPitch with NaN as 1.
 float clampPitch(float pitch);
 
-/// Opens the default sound output through SDL_mixer (44100 Hz, mixed in mono). When that is impossible
-/// (no sound card, SDL_AUDIODRIVER names a missing driver) it returns a NullAudioDevice instead
-/// and puts one line saying why into *warning, or into the log if `warning` is null. Never
-/// returns null.
+/// Opens the default sound output (16-bit, mixed in mono at 44100 Hz or the card's own rate) on
+/// SDL's audio callback. When that is impossible (no sound card, SDL_AUDIODRIVER names a missing
+/// driver) it returns a NullAudioDevice instead and puts one line saying why into *warning, or
+/// into the log if `warning` is null. Never returns null. The device's destructor never waits on the card: the output goes silent and is
+/// kept, paused, until the process ends (a later openSdlAudio in the process takes it again).
 std::unique_ptr<AudioDevice> openSdlAudio(std::string* warning);
 
 /// What openSdlAudio gives: the device (never null) and the line saying why it is silent, if it is.
@@ -130,7 +131,8 @@ struct OpenedAudio {
   std::string warning;
 };
 
-/// openSdlAudio on a thread of its own, so the caller can set up other things meanwhile.
+/// openSdlAudio on a thread of its own, so the caller can set up other things meanwhile (in the
+/// browser, which gives SDL no threads, in line).
 /// Opening takes a few milliseconds; but on a machine without sound, shutting SDL's audio down
 /// again waits up to a tenth of a second for SDL's ALSA device-watch thread, so the thread hands
 /// out the silent device first and then shuts down on its own. Start it once SDL's video is up

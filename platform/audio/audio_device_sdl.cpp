@@ -1,56 +1,87 @@
-// SDL_mixer backend of AudioDevice. Each (clip, pitch) pair becomes one Mix_Chunk already in
-// the device's format, made on first use and kept; pitch is rounded to steps of 0.05 so random
-// pitch variation reuses a handful of chunks. Voices map onto mixer channels, grown on demand
-// up to kMaxVoices. A stopped voice fades out over a few milliseconds instead of being cut.
-// A clip whose pitch-1 chunk holds its samples unchanged (16-bit output at the clip's rate:
-// the same values, a mono clip's in both channels) keeps no copy of its own; other pitches
-// are made from that chunk. The theme alone would keep 1.5 MiB twice over.
+// The sound output: one SDL audio device fed by our Mixer from SDL's audio callback (the clips
+// are all made in memory, so nothing needs decoding). The game thread reaches the mixer under
+// SDL's audio lock, which SDL also holds around the callback; on the browser, where SDL has no
+// threads, the callback runs from the page's audio processing and the lock is free.
+//
+// The output is opened once per process and kept until the process ends. Closing it would
+// wait: SDL_CloseAudioDevice joins SDL's audio thread, which sleeps out the buffer it is
+// playing (about 23 ms), and on ALSA it then waits two buffers more for the card to drain;
+// shutting the audio subsystem down joins ALSA's device-watch thread (up to 0.1 s). So a
+// device going away pauses the output (silent from the next buffer) and detaches its mixer;
+// a later device in the same process takes the output again.
 #include <SDL.h>
-#include <dlfcn.h>
 
-#include <algorithm>
 #include <cassert>
-#include <cmath>
 #include <cstring>
-#include <deque>
-#include <map>
 
 #include "platform/audio/audio_device.h"
-#include "platform/audio/mixer_library_sdl.h"
+#include "platform/audio/mixer.h"
 #include "platform/core/log.h"
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 namespace fc {
 namespace {
 
 constexpr int kRate = 44100;
 constexpr int kBufferFrames = 1024;
-// Every clip is mono and no voice is panned, so the mix is mono: the chunks take half the
-// bytes of stereo ones (the theme 1.5 MiB instead of 3) and SDL spreads the mix over the
-// speakers. A driver that insists on stereo gets stereo chunks instead.
+// Every clip is mono and no voice is panned, so the mix is mono; SDL spreads it over the
+// speakers.
 constexpr int kMixChannels = 1;
-constexpr int kFirstChannels = 16;
-constexpr float kPitchStep = 0.05f;
 constexpr int kStopFadeMs = 12;
 
-bool g_open = false;  // SDL_mixer has one output; two devices would fight over its channels
+/// The one SDL output of the process and the mixer feeding it (null: silence).
+struct Output {
+  SDL_AudioDeviceID id = 0;
+  SDL_AudioSpec spec{};
+  Mixer* mixer = nullptr;
+};
+Output* g_output = nullptr;  // made by the first open, kept for the process
+bool g_open = false;         // an SdlAudioDevice holds the output
 
-int pitchKey(float pitch) { return static_cast<int>(std::lround(clampPitch(pitch) / kPitchStep)); }
+void feed(void* userdata, Uint8* stream, int bytes) {
+  const Output& out = *static_cast<const Output*>(userdata);
+  if (!out.mixer) {
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    return;
+  }
+  const int frames = bytes / static_cast<int>(sizeof(int16_t) * static_cast<std::size_t>(out.spec.channels));
+  out.mixer->mix(reinterpret_cast<int16_t*>(stream), frames);
+}
+
+/// SDL's audio lock for the scope: the callback does not run meanwhile.
+class AudioLock {
+ public:
+  explicit AudioLock(SDL_AudioDeviceID id) : id_(id) { SDL_LockAudioDevice(id_); }
+  ~AudioLock() { SDL_UnlockAudioDevice(id_); }
+  AudioLock(const AudioLock&) = delete;
+  AudioLock& operator=(const AudioLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID id_;
+};
 
 class SdlAudioDevice final : public AudioDevice {
  public:
-  SdlAudioDevice(const MixerLibrary& mix, int rate, Uint16 format, int channels)
-      : mix_(mix), rate_(rate), format_(format), outChannels_(channels) {
+  explicit SdlAudioDevice(Output& out) : out_(out), mixer_(out.spec.freq, out.spec.channels) {
     g_open = true;
-    channels_.resize(static_cast<std::size_t>(mix_.allocateChannels(kFirstChannels)));
+    {
+      AudioLock lock(out_.id);
+      out_.mixer = &mixer_;
+    }
+    SDL_PauseAudioDevice(out_.id, 0);
   }
 
   ~SdlAudioDevice() override {
-    mix_.haltChannel(-1);
-    for (Clip& c : clips_) {
-      for (auto& [key, chunk] : c.chunks) mix_.freeChunk(chunk.chunk);
+    // Waits at most for a callback already running (well under a millisecond); after it SDL
+    // calls the callback no more and writes silence itself.
+    SDL_PauseAudioDevice(out_.id, 1);
+    {
+      AudioLock lock(out_.id);
+      out_.mixer = nullptr;
     }
-    mix_.closeAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
   }
 
@@ -61,254 +92,73 @@ class SdlAudioDevice final : public AudioDevice {
       log::warn("audio: clip '" + clip.name + "' " + problem);
       return {};
     }
-    // Pitch 1 is made now so the first play of a long clip does not stall a frame.
-    Chunk first;
-    if (!makeChunk(clip, 1.0f, first)) return {};
-    Clip& kept = clips_.emplace_back();
-    kept.data.name = clip.name;
-    kept.data.sampleRate = clip.sampleRate;
-    kept.data.channels = clip.channels;
-    kept.data.loopable = clip.loopable;
-    kept.samplesInChunk = holdsSamples(clip);
-    if (!kept.samplesInChunk) kept.data.samples = clip.samples;
-    kept.chunks.emplace(pitchKey(1.0f), std::move(first));
-    return ClipHandle{static_cast<uint32_t>(clips_.size())};
+    ++clips_;
+    return mixer_.add(clip);  // the clip table is the game thread's alone: no lock
   }
 
   VoiceId play(ClipHandle clip, float volume, float pitch, bool loop) override {
     if (!clip) return {};
-    assert(clip.value <= clips_.size() &&
+    assert(clip.value <= clips_ &&
            "SdlAudioDevice::play: this ClipHandle came from another device; load the clip on the device that plays it");
-    if (clip.value > clips_.size()) return {};
-    Mix_Chunk* chunk = chunkFor(clips_[clip.value - 1], pitchKey(pitch));
-    if (!chunk) return {};
-
-    const int ch = freeChannel();
-    if (ch < 0) {
+    if (clip.value > clips_) return {};
+    VoiceId voice;
+    {
+      AudioLock lock(out_.id);
+      voice = mixer_.play(clip, volume, pitch, loop);
+    }
+    if (!voice) {
       if (!warnedFull_) log::warn("audio: all " + std::to_string(kMaxVoices) + " voices busy; sound dropped");
       warnedFull_ = true;
       return {};
     }
     warnedFull_ = false;
-    release(ch);
-    Channel& slot = channels_[static_cast<std::size_t>(ch)];
-    slot.voice = nextVoice_++;
-    slot.volume = clampVolume(volume);
-    // Volume goes on before the chunk starts so the first mixed buffer is already at level.
-    applyVolume(ch);
-    if (mix_.playChannel(ch, chunk, loop ? -1 : 0) < 0) {
-      log::warn(std::string("audio: could not start clip '") + clips_[clip.value - 1].data.name + "' (" +
-                Mix_GetError() + ")");
-      slot.voice = 0;
-      return {};
-    }
-    owner_[slot.voice] = ch;
-    return VoiceId{slot.voice};
+    return voice;
   }
 
   void stop(VoiceId voice) override {
-    const int ch = channelOf(voice);
-    if (ch < 0) return;
     // A voice cut off mid-wave clicks; a few milliseconds of fade are heard as a clean stop.
-    // The channel stays busy until the fade is over, so a new voice takes another one.
-    if (mix_.fadeOutChannel(ch, kStopFadeMs) == 0) mix_.haltChannel(ch);
-    release(ch);
+    AudioLock lock(out_.id);
+    mixer_.stop(voice, out_.spec.freq * kStopFadeMs / 1000);
   }
 
   void stopAll() override {
-    mix_.haltChannel(-1);
-    for (Channel& c : channels_) c.voice = 0;
-    owner_.clear();
+    AudioLock lock(out_.id);
+    mixer_.stopAll();
   }
 
   bool playing(VoiceId voice) const override {
-    const int ch = channelOf(voice);
-    return ch >= 0 && mix_.playing(ch) != 0;
+    AudioLock lock(out_.id);
+    return mixer_.playing(voice);
   }
 
   void setVoiceVolume(VoiceId voice, float volume) override {
-    const int ch = channelOf(voice);
-    if (ch < 0) return;
-    channels_[static_cast<std::size_t>(ch)].volume = clampVolume(volume);
-    applyVolume(ch);
+    AudioLock lock(out_.id);
+    mixer_.setVolume(voice, volume);
   }
 
   void setVoicePaused(VoiceId voice, bool paused) override {
-    const int ch = channelOf(voice);
-    if (ch < 0) return;
-    if (paused) {
-      mix_.pause(ch);
-    } else {
-      mix_.resume(ch);
-    }
+    AudioLock lock(out_.id);
+    mixer_.setPaused(voice, paused);
   }
 
   void setMasterVolume(float volume) override {
-    master_ = clampVolume(volume);
-    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
-      if (channels_[ch].voice != 0) applyVolume(static_cast<int>(ch));
-    }
+    AudioLock lock(out_.id);
+    mixer_.setMasterVolume(volume);
   }
 
-  float masterVolume() const override { return master_; }
+  float masterVolume() const override { return mixer_.masterVolume(); }
 
   void advance(double) override {
-    // The mixer ends voices on its own thread; here we only forget the ids of finished ones so
-    // the id table does not grow without bound.
-    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
-      if (channels_[ch].voice != 0 && mix_.playing(static_cast<int>(ch)) == 0) release(static_cast<int>(ch));
-    }
+    // The sound card's clock ends voices; here the clips of ended ones are let go of, so
+    // the callback never frees memory.
+    AudioLock lock(out_.id);
+    mixer_.collect();
   }
 
  private:
-  struct Chunk {
-    std::vector<Uint8> bytes;  // Mix_QuickLoad_RAW borrows this; it lives as long as the chunk
-    Mix_Chunk* chunk = nullptr;
-  };
-  struct Clip {
-    AudioClipData data;  // without samples when `samplesInChunk`
-    bool samplesInChunk = false;  // the pitch-1 chunk holds the samples unchanged
-    std::map<int, Chunk> chunks;  // by pitch key; map nodes never move, so `bytes` stays put
-  };
-  struct Channel {
-    uint32_t voice = 0;  // 0 = free
-    float volume = 1.0f;
-  };
-
-  int channelOf(VoiceId voice) const {
-    auto it = owner_.find(voice.value);
-    if (it == owner_.end() || channels_[static_cast<std::size_t>(it->second)].voice != voice.value) return -1;
-    return it->second;
-  }
-
-  void release(int ch) {
-    Channel& c = channels_[static_cast<std::size_t>(ch)];
-    if (c.voice != 0) owner_.erase(c.voice);
-    c.voice = 0;
-  }
-
-  void applyVolume(int ch) {
-    const float v = channels_[static_cast<std::size_t>(ch)].volume * master_;
-    mix_.volume(ch, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
-  }
-
-  int freeChannel() {
-    for (std::size_t ch = 0; ch < channels_.size(); ++ch) {
-      if (mix_.playing(static_cast<int>(ch)) == 0) return static_cast<int>(ch);
-    }
-    const int have = static_cast<int>(channels_.size());
-    if (have >= kMaxVoices) return -1;
-    const int now = mix_.allocateChannels(std::min(kMaxVoices, std::max(1, have * 2)));
-    channels_.resize(static_cast<std::size_t>(now));
-    return now > have ? have : -1;
-  }
-
-  Mix_Chunk* chunkFor(Clip& clip, int key) {
-    if (auto it = clip.chunks.find(key); it != clip.chunks.end()) return it->second.chunk;
-    Chunk c;
-    if (clip.samplesInChunk) {
-      AudioClipData source = clip.data;
-      source.samples = samplesOf(clip.chunks.at(pitchKey(1.0f)), clip.data.channels);
-      if (!makeChunk(source, key * kPitchStep, c)) return nullptr;
-    } else if (!makeChunk(clip.data, key * kPitchStep, c)) {
-      return nullptr;
-    }
-    return clip.chunks.emplace(key, std::move(c)).first->second.chunk;
-  }
-
-  bool makeChunk(const AudioClipData& clip, float pitch, Chunk& c) const {
-    c.bytes = convert(clip, pitch);
-    if (c.bytes.empty()) return false;
-    // The vector's buffer does not move with the Chunk, so the mixer's pointer stays valid.
-    c.chunk = mix_.quickLoadRaw(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
-    if (!c.chunk) {
-      log::warn("audio: could not make a mixer chunk for clip '" + clip.name + "' (" + Mix_GetError() + ")");
-      c.bytes = {};
-      return false;
-    }
-    return true;
-  }
-
-  // Whether convert() at pitch 1 gives the clip's own values (a mono one's twice).
-  bool holdsSamples(const AudioClipData& clip) const {
-    return format_ == AUDIO_S16SYS && clip.sampleRate == rate_ &&
-           (clip.channels == outChannels_ || (clip.channels == 1 && outChannels_ == 2));
-  }
-
-  // The clip's samples back from a chunk that holds them (see holdsSamples).
-  std::vector<int16_t> samplesOf(const Chunk& c, int channels) const {
-    const std::size_t values = c.bytes.size() / sizeof(int16_t);
-    const std::size_t stride = static_cast<std::size_t>(outChannels_ / channels);
-    std::vector<int16_t> samples(values / stride);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-      std::memcpy(&samples[i], c.bytes.data() + i * stride * sizeof(int16_t), sizeof(int16_t));
-    return samples;
-  }
-
-  // Resamples to the output rate with the pitch folded in (linear interpolation, fine for the
-  // small pitch changes the game uses), then lets SDL convert sample format and channel count.
-  std::vector<Uint8> convert(const AudioClipData& clip, float pitch) const {
-    const int ch = clip.channels;
-    const std::size_t inFrames = clip.frames();
-    const double step = static_cast<double>(clip.sampleRate) * pitch / rate_;
-    std::vector<int16_t> resampled;
-    const std::vector<int16_t>& pcm = step == 1.0 ? clip.samples : resampled;
-    if (step != 1.0) {
-      const std::size_t outFrames = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(inFrames / step)));
-      resampled.resize(outFrames * static_cast<std::size_t>(ch));
-      for (std::size_t i = 0; i < outFrames; ++i) {
-        const double pos = static_cast<double>(i) * step;
-        const std::size_t a = std::min(inFrames - 1, static_cast<std::size_t>(pos));
-        // A looping clip interpolates across its seam; a one-shot holds its last frame.
-        const std::size_t b = clip.loopable ? (a + 1) % inFrames : std::min(inFrames - 1, a + 1);
-        const double frac = pos - static_cast<double>(a);
-        for (int c = 0; c < ch; ++c) {
-          const double va = clip.samples[a * ch + c];
-          const double vb = clip.samples[b * ch + c];
-          resampled[i * ch + c] = static_cast<int16_t>(std::lround(va + (vb - va) * std::min(1.0, frac)));
-        }
-      }
-    }
-
-    // Mono to 16-bit stereo is a plain copy into both channels (SDL would go through floats).
-    if (format_ == AUDIO_S16SYS && ch == 1 && outChannels_ == 2) {
-      std::vector<Uint8> bytes(pcm.size() * 2 * sizeof(int16_t));
-      for (std::size_t i = 0; i < pcm.size(); ++i) {
-        std::memcpy(bytes.data() + i * 4, &pcm[i], sizeof(int16_t));
-        std::memcpy(bytes.data() + i * 4 + 2, &pcm[i], sizeof(int16_t));
-      }
-      return bytes;
-    }
-    SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(ch), rate_, format_,
-                                        static_cast<Uint8>(outChannels_), rate_);
-    if (built < 0) {
-      log::warn("audio: cannot convert clip '" + clip.name + "' to the output format (" + SDL_GetError() + ")");
-      return {};
-    }
-    const std::size_t inBytes = pcm.size() * sizeof(int16_t);
-    std::vector<Uint8> bytes(built == 0 ? inBytes : inBytes * static_cast<std::size_t>(cvt.len_mult));
-    std::memcpy(bytes.data(), pcm.data(), inBytes);
-    if (built == 0) return bytes;
-    cvt.buf = bytes.data();
-    cvt.len = static_cast<int>(inBytes);
-    if (SDL_ConvertAudio(&cvt) < 0) {
-      log::warn("audio: cannot convert clip '" + clip.name + "' to the output format (" + SDL_GetError() + ")");
-      return {};
-    }
-    bytes.resize(static_cast<std::size_t>(cvt.len_cvt));
-    return bytes;
-  }
-
-  const MixerLibrary& mix_;
-  int rate_;
-  Uint16 format_;
-  int outChannels_;
-  std::deque<Clip> clips_;  // a deque so loaded clips (and the chunk bytes they own) never move
-  std::vector<Channel> channels_;
-  std::unordered_map<uint32_t, int> owner_;  // voice id -> channel
-  uint32_t nextVoice_ = 1;
-  float master_ = 1.0f;
+  Output& out_;
+  Mixer mixer_;
+  uint32_t clips_ = 0;  // clips loaded, to catch a handle of another device
   bool warnedFull_ = false;
 };
 
@@ -322,6 +172,7 @@ std::unique_ptr<AudioDevice> silent(std::string* warning, const std::string& why
   return std::make_unique<NullAudioDevice>();
 }
 
+#ifndef __EMSCRIPTEN__
 // On a machine without a sound card ALSA prints a dozen lines of its configuration errors to
 // stderr while SDL probes it; the game says it plays silently in one line of its own. SDL
 // loads libasound at run time, so the same library is loaded here first and its error
@@ -341,41 +192,51 @@ void silenceAlsaErrors() {
   }();
   (void)done;
 }
+#endif
 
-}  // namespace
-
-namespace {
-
-// Opens the output, or gives null and says why. When SDL's audio subsystem came up but no
-// output opened, *quitAudio is set: the caller shuts it down (which may wait, see AudioOpening).
-std::unique_ptr<AudioDevice> tryOpen(std::string* why, bool* quitAudio) {
+// The process's output, opened on first use; null with *why set when none opens. When SDL's
+// audio subsystem came up but no output opened, *quitAudio is set: the caller shuts it down
+// (which may wait, see AudioOpening).
+Output* output(std::string* why, bool* quitAudio) {
   *quitAudio = false;
-  assert(!g_open && "openSdlAudio: a device is already open; keep the first one for the whole run");
-  if (g_open) {
-    *why = "SDL audio is already open by another AudioDevice";
-    return nullptr;
-  }
-  const MixerLibrary* mix = mixerLibrary(why);
-  if (!mix) return nullptr;
+  if (g_output) return g_output;
+#ifndef __EMSCRIPTEN__
   silenceAlsaErrors();
+#endif
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *why = SDL_GetError();
     return nullptr;
   }
-  *quitAudio = true;
-  if (mix->openAudio(kRate, AUDIO_S16SYS, kMixChannels, kBufferFrames) != 0) {
-    *why = Mix_GetError();
+  auto* out = new Output;  // kept until the process ends: the callback holds it
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = kMixChannels;
+  want.samples = kBufferFrames;
+  want.callback = feed;
+  want.userdata = out;
+  // The mixer resamples anyway, so it mixes at the card's own rate; SDL converts the rest.
+  out->id = SDL_OpenAudioDevice(nullptr, 0, &want, &out->spec, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (out->id == 0) {
+    *why = SDL_GetError();
+    delete out;
+    *quitAudio = true;
     return nullptr;
   }
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  if (mix->querySpec(&rate, &format, &channels) == 0) {
-    *why = Mix_GetError();
-    mix->closeAudio();
-    return nullptr;
-  }
+  g_output = out;
+  return g_output;
+}
+
+std::unique_ptr<AudioDevice> tryOpen(std::string* why, bool* quitAudio) {
+  assert(!g_open && "openSdlAudio: a device is already open; keep the first one for the whole run");
   *quitAudio = false;
-  return std::make_unique<SdlAudioDevice>(*mix, rate, format, channels);
+  if (g_open) {
+    *why = "SDL audio is already open by another AudioDevice";
+    return nullptr;
+  }
+  Output* out = output(why, quitAudio);
+  if (!out) return nullptr;
+  return std::make_unique<SdlAudioDevice>(*out);
 }
 
 }  // namespace
@@ -388,6 +249,17 @@ std::unique_ptr<AudioDevice> openSdlAudio(std::string* warning) {
   return silent(warning, why);
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser has no threads here: the output opens in line (a few milliseconds; the page's
+// audio starts once the player first touches it).
+void AudioOpening::start() {
+  if (result_.valid()) return;
+  result_ = promise_.get_future();
+  OpenedAudio opened;
+  opened.device = openSdlAudio(&opened.warning);
+  promise_.set_value(std::move(opened));
+}
+#else
 void AudioOpening::start() {
   if (result_.valid() || thread_.joinable()) return;
   result_ = promise_.get_future();
@@ -402,6 +274,7 @@ void AudioOpening::start() {
     SDL_TLSCleanup();  // SDL frees its per-thread data (the error text) only for its own threads
   });
 }
+#endif
 
 OpenedAudio AudioOpening::take() {
   start();

@@ -126,20 +126,17 @@ TEST(DesktopWindow, SecondsEndsTheWindowedGameAsAQuitDoes) {
   fs::remove_all(dir);
 }
 
-// The mixer library is loaded only when the sound output opens; one that cannot be loaded
-// (here a damaged file under its name) leaves a silent game that says why, not a crash.
-TEST(DesktopWindow, WithoutTheMixerLibraryTheGamePlaysSilently) {
+// A sound output that cannot be opened (here a driver that does not exist) leaves a silent
+// game that says why, not a crash.
+TEST(DesktopWindow, WithoutASoundOutputTheGamePlaysSilently) {
   if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
-  const fs::path dir = folderWithBootScene("fc_desktop_nomixer");
-  fs::create_directories(dir / "lib");
-  std::ofstream(dir / "lib" / "libSDL2_mixer-2.0.so.0") << "not a library";
+  const fs::path dir = folderWithBootScene("fc_desktop_nosound");
   const fc::test::ShellResult run = fc::test::runShell(
-      "LD_LIBRARY_PATH=" + (dir / "lib").string() + " SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1400x24' " +
-      std::string(FIRECREW_BINARY) + " --content " + (dir / "content").string() + " --data-dir " +
-      (dir / "data").string() + " --screenshot " + (dir / "shot.png").string() + " --at 1");
+      "SDL_AUDIODRIVER=nosuchdriver xvfb-run -a -s '-screen 0 1280x1400x24' " + std::string(FIRECREW_BINARY) +
+      " --content " + (dir / "content").string() + " --data-dir " + (dir / "data").string() + " --screenshot " +
+      (dir / "shot.png").string() + " --at 1");
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("audio: no audio device (SDL_mixer could not be loaded: "), std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find("audio: no audio device ("), std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(dir / "shot.png"));
   fs::remove_all(dir);
 }

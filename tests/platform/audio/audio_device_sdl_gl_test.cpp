@@ -1,12 +1,18 @@
-// The SDL_mixer device on SDL's dummy output (built with the other backend tests). A clip it
-// keeps only as its pitch-1 chunk must still give the same samples at every pitch.
+// The sound output on SDL's "disk" driver, which writes what the callback mixed to a file at
+// the card's pace (built with the other backend tests, which link SDL).
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,59 +22,66 @@
 namespace fc {
 namespace {
 
-// The values a mixer channel is playing, as 16-bit samples.
-std::vector<int16_t> playingSamples(int channel) {
-  const Mix_Chunk* chunk = Mix_GetChunk(channel);
-  if (!chunk) return {};
-  std::vector<int16_t> values(chunk->alen / sizeof(int16_t));
-  std::memcpy(values.data(), chunk->abuf, values.size() * sizeof(int16_t));
+namespace fs = std::filesystem;
+
+std::vector<int16_t> samplesIn(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<int16_t> values(bytes.size() / sizeof(int16_t));
+  std::memcpy(values.data(), bytes.data(), values.size() * sizeof(int16_t));
   return values;
 }
 
-TEST(SdlAudioDevice, AClipKeptAsItsChunkPlaysTheSameSamplesAtEveryPitch) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+// Plays a constant clip of `value` on a newly opened device for a while, then drops the device.
+void playConstant(int16_t value) {
   std::string warning;
   std::unique_ptr<AudioDevice> device = openSdlAudio(&warning);
-  if (!warning.empty()) GTEST_SKIP() << warning;
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
-  if (format != AUDIO_S16SYS) GTEST_SKIP() << "the dummy output is not 16-bit";
+  ASSERT_TRUE(warning.empty()) << warning;
+  ASSERT_TRUE(device->available());
+  AudioClipData clip;
+  clip.name = "constant";
+  clip.samples.assign(4410, value);
+  const VoiceId voice = device->play(device->load(clip), 1.0f, 1.0f, true);
+  ASSERT_TRUE(voice);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_TRUE(device->playing(voice));
+}
 
-  // A mono clip, and a clip with as many channels as the mix.
-  for (const int clipChannels : {1, channels}) {
-    SCOPED_TRACE("clip channels " + std::to_string(clipChannels));
-    AudioClipData clip;
-    clip.name = "varied";
-    clip.sampleRate = rate;
-    clip.channels = clipChannels;
-    constexpr int kFrames = 1000;
-    for (int i = 0; i < kFrames * clipChannels; ++i) clip.samples.push_back(static_cast<int16_t>(i * 7919 % 65536 - 32768));
-    const ClipHandle handle = device->load(clip);
-    ASSERT_TRUE(handle);
+// The output outlives its device (closing it would wait on SDL's audio thread), so a second
+// device in the same process must take it over: its clips sound, the first one's are gone.
+TEST(SdlAudioDevice, ASecondDeviceInTheProcessSoundsOnTheKeptOutput) {
+  const fs::path file = fs::temp_directory_path() / ("fc_disk_audio_" + std::to_string(::getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  playConstant(1000);
+  // Closing the output or shutting SDL's audio down would make the caller wait on SDL's
+  // audio thread (about 50 ms at a quit); the device going away leaves both to the process.
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(2), SDL_AUDIO_PAUSED) << "the first output SDL opens has id 2";
+  playConstant(-2000);
+  // The last buffers reach the file a buffer's time after they are mixed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::vector<int16_t> written = samplesIn(file);
+  fs::remove(file);
 
-    // Pitch 1 first (the chunk made at load), then an octave up: every second frame.
-    for (const float pitch : {1.0f, 2.0f}) {
-      SCOPED_TRACE("pitch " + std::to_string(pitch));
-      const VoiceId voice = device->play(handle, 1.0f, pitch, true);
-      ASSERT_TRUE(voice);
-      const int step = static_cast<int>(pitch);
-      std::vector<int16_t> expected;
-      for (int f = 0; f < kFrames; f += step)
-        for (int c = 0; c < channels; ++c)
-          expected.push_back(clip.samples[f * clipChannels + (clipChannels == channels ? c : 0)]);
-      // After stopAll() the voice is the only one playing.
-      bool found = false;
-      for (int ch = 0; ch < Mix_AllocateChannels(-1) && !found; ++ch)
-        if (Mix_Playing(ch) && playingSamples(ch).size() == expected.size()) {
-          found = true;
-          EXPECT_EQ(playingSamples(ch), expected);
-        }
-      EXPECT_TRUE(found);
-      device->stop(voice);
-      device->stopAll();
+  int first = 0, second = 0, other = 0;
+  bool secondSeen = false, firstAfterSecond = false;
+  for (int16_t v : written) {
+    if (v == 1000) {
+      ++first;
+      firstAfterSecond = firstAfterSecond || secondSeen;
+    } else if (v == -2000) {
+      ++second;
+      secondSeen = true;
+    } else if (v != 0) {
+      ++other;
     }
   }
+  // About 0.15 s each at 44.1 kHz mono; the pause between them is silence.
+  EXPECT_GT(first, 2000);
+  EXPECT_GT(second, 2000);
+  EXPECT_EQ(other, 0) << "the mix is the clip's value or silence, never a blend of stale samples";
+  EXPECT_FALSE(firstAfterSecond) << "the first device's voice must not sound on the second";
 }
 
 }  // namespace
