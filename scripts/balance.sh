@@ -15,7 +15,7 @@
 # FIRECREW=path/to/firecrew plays that executable instead of building build/app/firecrew.
 # Exit status 1 when a run failed, after the report is written; 2 for a wrong argument.
 set -euo pipefail
-export FIRECREW_CALLER_DIR="${FIRECREW_CALLER_DIR:-$PWD}"  # for setup.sh's hint
+caller="${FIRECREW_CALLER_DIR:-$PWD}"  # where the user stands, for setup.sh's hint
 cd "$(dirname "$0")/.."
 
 usage() { echo "balance: $1 (usage: scripts/balance.sh [runs] [game-seconds] [--content DIR ...] [--chaos] [--jobs N] [--out DIR])" >&2; exit 2; }
@@ -54,7 +54,7 @@ done
 # Debian's python3 with python3-matplotlib (scripts/setup.sh), whatever else is on the PATH.
 python=/usr/bin/python3
 if [ -z "${FIRECREW:-}" ]; then
-  bash scripts/build.sh >/dev/null
+  FIRECREW_CALLER_DIR="$caller" bash scripts/build.sh >/dev/null
   FIRECREW="$PWD/build/app/firecrew"
 fi
 [ -x "$FIRECREW" ] || usage "no game executable at $FIRECREW"

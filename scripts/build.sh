@@ -5,9 +5,9 @@
 # FIRECREW_QUIET_BUILD=1 shows one progress line instead of the build tool's lines; their
 # whole text goes to build/build.log, and a failed build still shows its errors.
 set -euo pipefail
-export FIRECREW_CALLER_DIR="${FIRECREW_CALLER_DIR:-$PWD}"  # for setup.sh's hint
+caller="${FIRECREW_CALLER_DIR:-$PWD}"  # where the user stands, for setup.sh's hint
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+FIRECREW_CALLER_DIR="$caller" bash scripts/setup.sh
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIRECREW_WERROR="${FIRECREW_WERROR:-OFF}" \
   -DFIRECREW_BENCH=OFF "$@" >/dev/null

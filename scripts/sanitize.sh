@@ -5,9 +5,9 @@
 # calls through pointers to member functions and crashes correct tests. Runs
 # $FIRECREW_JOBS jobs at once (default: all cores). Extra arguments go to ctest.
 set -euo pipefail
-export FIRECREW_CALLER_DIR="${FIRECREW_CALLER_DIR:-$PWD}"  # for setup.sh's hint
+caller="${FIRECREW_CALLER_DIR:-$PWD}"  # where the user stands, for setup.sh's hint
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+FIRECREW_CALLER_DIR="$caller" bash scripts/setup.sh
 build="${FIRECREW_ASAN_DIR:-build-asan}"
 jobs="${FIRECREW_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 export CC="${CC:-clang}" CXX="${CXX:-clang++}"

@@ -10,12 +10,12 @@
 # player moves the device clock too, so sessions meet clocks set back and ahead). Every session
 # checks the game's invariants; the first one broken stops the soak with status 1 and its line.
 set -euo pipefail
-export FIRECREW_CALLER_DIR="${FIRECREW_CALLER_DIR:-$PWD}"  # for setup.sh's hint
+caller="${FIRECREW_CALLER_DIR:-$PWD}"  # where the user stands, for setup.sh's hint
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" == "--chaos" ]]; then
   hours="${2:-8}"
   seed="${3:-1}"
-  bash scripts/build.sh
+  FIRECREW_CALLER_DIR="$caller" bash scripts/build.sh
   # The folder through a linked parent (a home under a linked /home), beside files named
   # like backups that hold no record: the game must never restore or delete them.
   root="$(mktemp -d "${TMPDIR:-/tmp}/fc_chaos_soak.XXXXXX")"
@@ -53,5 +53,5 @@ if [[ "${1:-}" == "--chaos" ]]; then
 fi
 hours="${1:-8}"
 shift || true
-bash scripts/build.sh -DFIRECREW_BENCH=ON
+FIRECREW_CALLER_DIR="$caller" bash scripts/build.sh -DFIRECREW_BENCH=ON
 exec build/bench/soak_bench --hours "$hours" "$@"

@@ -43,6 +43,7 @@ class Reader {
     return bytes(value, sizeof(T));
   }
   bool bytes(void* to, size_t size) {
+    if (size == 0) return true;  // `to` may be null then
     if (size > left_) return false;
     std::memcpy(to, p_, size);
     p_ += size;

@@ -56,7 +56,7 @@ TEST_F(SetupScriptTest, HintNamesTheScriptFromWhereTheUserStands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command + " in " + c.where);
-    const fc::test::ShellResult r = fc::test::runShell("cd '" + (root / c.where).string() + "' && PATH='" +
+    const fc::test::ShellResult r = fc::test::runShell("unset FIRECREW_CALLER_DIR; cd '" + (root / c.where).string() + "' && PATH='" +
                                                        (root / "bin").string() + "':$PATH MISSING='" + c.missing +
                                                        "' " + c.command);
     EXPECT_EQ(r.status, 1);
