@@ -13,9 +13,10 @@
 // it becomes analytics.jsonl.1 (replacing the one before) and a new one starts, so the folder
 // holds at most the last two files' worth of events. And events are dropped, with one warning,
 // while the disk would keep less than kDiskReserveBytes free: a filling disk must take its
-// last room from analytics, never from the save record beside them. Initialisation has nothing to wait for here, so
-// initialize() completes at once: onComplete runs before it returns. App activations are
-// counted and written to the engine log at information level, not to the file.
+// last room from analytics, never from the save record beside them. Initialisation has
+// nothing to wait for here, so initialize() completes at once: onComplete runs before it
+// returns. App activations are counted and written to the engine log at information level,
+// not to the file.
 // Main thread only.
 #include <functional>
 #include <optional>
@@ -41,8 +42,8 @@ void initialize(std::function<void()> onComplete);
 void activateApp();
 void logEvent(std::string name, std::optional<float> valueToSum, std::optional<Parameters> parameters);
 
-inline constexpr long long kFileCapBytes = 512 << 10;
-inline constexpr long long kDiskReserveBytes = 1 << 20;
+inline constexpr long long kFileCapBytes = 512 << 10;      ///< largest analytics.jsonl (and .1)
+inline constexpr long long kDiskReserveBytes = 1 << 20;   ///< free bytes no event may take
 
 /// Folder that receives analytics.jsonl (created if missing); empty: memory only.
 void setAnalyticsFolder(std::string path);

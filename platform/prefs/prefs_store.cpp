@@ -21,6 +21,7 @@
 #include "platform/prefs/damaged_file.h"
 #include "platform/prefs/journal_check.h"
 #include "platform/prefs/store_folder.h"
+#include "platform/prefs/store_vfs.h"
 
 namespace fc {
 namespace {
@@ -336,6 +337,9 @@ bool PrefsStore::open(const std::string& givenDir) {
                     (check == Check::Busy ? "; another copy of the game may be running" : "") + kMemoryNote);
   }
   persistent_ = true;
+  // Once here, so that the journal's name is on disk before the first save relies on it (the
+  // store's file layer does not sync the folder for a journal that is already there).
+  syncFolder(dataDir);
   if (!damaged && isForeignJournal(journal) && readJournal(path_) != journal) {
     // The file itself is fine; keep what was next to it, as for a damaged one.
     const std::string journalPath = path_ + "-journal";
@@ -426,7 +430,7 @@ PrefsStore::Check PrefsStore::openAndLoad(std::string& reason) {
     reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     return isBusy(rc) ? Check::Busy : Check::Damaged;
   };
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, storeVfsName());
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
@@ -557,6 +561,9 @@ bool PrefsStore::setString(std::string_view key, std::string_view value) {
 
 bool PrefsStore::writeValue(std::string_view key, const Value& value) {
   if (groupDepth_ > 0 && groupFailed_) return false;  // the group will be rolled back anyway
+  // The file already holds it (the cache is what it holds): a transaction would only cost
+  // its syncs. The settings write their switches at every level's start, most often unchanged.
+  if (const auto it = cache_.find(key); it != cache_.end() && it->second == value) return true;
   if (db_ != nullptr) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
@@ -577,6 +584,7 @@ bool PrefsStore::writeValue(std::string_view key, const Value& value) {
 
 bool PrefsStore::deleteKey(std::string_view key) {
   if (groupDepth_ > 0 && groupFailed_) return false;
+  if (cache_.find(key) == cache_.end()) return true;  // nothing stored to delete
   if (db_ != nullptr) {
     sqlite3_bind_text(erase_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (!run(erase_, "delete " + quoted(key))) return false;

@@ -104,7 +104,8 @@ class PrefsStore {
   bool hasKey(std::string_view key) const;
 
   /// Each write returns false if it could not be stored; the value read back then stays the
-  /// last one stored. NaN floats are refused.
+  /// last one stored. NaN floats are refused. Writing the value a key already holds (or
+  /// deleting an absent key) touches nothing and succeeds.
   bool setInt(std::string_view key, int value);
   bool setFloat(std::string_view key, float value);
   bool setString(std::string_view key, std::string_view value);

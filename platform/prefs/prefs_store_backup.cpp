@@ -51,7 +51,8 @@ bool readAll(const std::string& file, std::string& bytes) {
 bool stampSequence(const std::string& file, int sequence, std::string& reason) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
-  const std::string sql = "PRAGMA journal_mode=OFF; PRAGMA user_version=" + std::to_string(sequence);
+  // Nor syncs of its own: the caller syncs the copy once it is whole.
+  const std::string sql = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA user_version=" + std::to_string(sequence);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
@@ -155,15 +156,32 @@ bool PrefsStore::backup(BackupWhen when) {
   const int sequence = (backups.empty() ? 0 : backups.front().sequence) + 1;
   // VACUUM INTO writes into a new or empty file; made here first so that it is private.
   const std::string temp = path_ + ".backup-new";
-  unlink(temp.c_str());  // left by a backup that was cut short; never counted as one
+  // Left by a backup that was cut short; never counted as one. Its journal would be played
+  // back into the next copy.
+  unlink(temp.c_str());
+  unlink((temp + "-journal").c_str());
   const int fd = openPrivateFile(temp, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0) return fail(std::strerror(errno));
   ::close(fd);
+  // The copy is written without syncs of its own (VACUUM INTO would sync it and its journal as
+  // often as the store's saves are synced): it is no backup until it is synced once, whole, below.
+  sqlite3_exec(db_, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &stmt, nullptr);
   if (rc == SQLITE_OK) sqlite3_bind_text(stmt, 1, temp.c_str(), -1, SQLITE_TRANSIENT);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
   sqlite3_finalize(stmt);
+  if (sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // Never go on saving unsynced: the store runs from memory from here on.
+    log::warn("prefs: cannot make the saves of " + path_ + " durable again (" + sqlite3_errmsg(db_) + ")" +
+              "; settings are kept in memory for this run");
+    unlink(temp.c_str());
+    Cache held = cache_;
+    closeDatabase();
+    cache_ = std::move(held);
+    persistent_ = false;
+    return false;
+  }
   if (rc != SQLITE_DONE) {
     const std::string message = sqlite3_errmsg(db_);
     unlink(temp.c_str());

@@ -141,7 +141,7 @@ Outcome runGame(const fs::path& dir) {
   out.found = recordOf(prefs);
   out.saved = saveRecord(prefs, kNext);
   if (out.saved) prefs.backup(PrefsStore::BackupWhen::Now);  // as a level change does
-  out.savedAgain = prefs.setInt("levelSpeed", out.saved ? kNext : out.found);
+  out.savedAgain = prefs.setInt("musicState", 1);  // not held yet: a real write
   out.readBack = recordOf(prefs);
   prefs.close();
   for (const LogLine& line : log.lines()) out.warnings.push_back(line.text);

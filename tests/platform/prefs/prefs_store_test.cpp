@@ -235,6 +235,45 @@ TEST_F(PrefsStoreTest, FailedWritesKeepTheLastGoodValueAndWarnOnce) {
   EXPECT_FALSE(prefs.hasKey("b"));
 }
 
+TEST_F(PrefsStoreTest, WritingWhatAKeyAlreadyHoldsTouchesNoFile) {
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  ASSERT_TRUE(prefs.setInt("musicState", 0));
+  ASSERT_TRUE(prefs.setString("exittime", "2026-05-01 10:00:00"));
+  // Another writer holds the file: only a write that needs no transaction can succeed.
+  OtherConnection writer(db());
+  writer.exec("BEGIN IMMEDIATE");
+  LogCapture log;
+  EXPECT_TRUE(prefs.setInt("musicState", 0));
+  EXPECT_TRUE(prefs.deleteKey("never-stored"));
+  {
+    PrefsStore::Group group(prefs);
+    prefs.setString("exittime", "2026-05-01 10:00:00");
+    EXPECT_TRUE(group.commit());
+  }
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+  // Not the same value in another kind, nor another value.
+  EXPECT_FALSE(prefs.setFloat("musicState", 0.0f));
+  EXPECT_FALSE(prefs.setInt("musicState", 1));
+  EXPECT_EQ(prefs.getInt("musicState", -1), 0);
+}
+
+TEST_F(PrefsStoreTest, AJournalRemovedBetweenSavesIsMadeAgain) {
+  // The store opens a journal that is there without creating it; one that went is created.
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  ASSERT_TRUE(prefs.setInt("a", 1));
+  ASSERT_TRUE(fs::exists(dir_ / "prefs.db-journal"));
+  fs::remove(dir_ / "prefs.db-journal");
+  LogCapture log;
+  ASSERT_TRUE(prefs.setInt("a", 2));
+  EXPECT_TRUE(fs::exists(dir_ / "prefs.db-journal"));
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+  prefs.close();
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  EXPECT_EQ(prefs.getInt("a", 0), 2);
+}
+
 TEST_F(PrefsStoreTest, EntriesWhoseValueDoesNotMatchTheirKindAreIgnored) {
   {
     PrefsStore prefs;
