@@ -160,8 +160,11 @@ std::vector<SaveKey> saveKeys(int buildListSize) {
 std::string findSaveRecordProblem(const PrefsStore::Entries& record, int buildListSize) {
   static constexpr const char* kTypeNames[] = {"an int", "a float", "a text"};
   const std::vector<SaveKey> keys = saveKeys(buildListSize);
-  for (const auto& [key, value] : record) {
-    const auto rule = std::find_if(keys.begin(), keys.end(), [&](const SaveKey& k) { return key == k.key; });
+  for (const auto& entry : record) {
+    // Named, not a structured binding: clang 14 (the sanitizer build) cannot capture one.
+    const std::string& key = entry.first;
+    const auto& value = entry.second;
+    const auto rule = std::find_if(keys.begin(), keys.end(), [&key](const SaveKey& k) { return key == k.key; });
     const std::string name = quotedText(key);
     if (rule == keys.end()) return name + " is not a key of the save record";
     if (static_cast<int>(value.index()) != static_cast<int>(rule->type)) {
