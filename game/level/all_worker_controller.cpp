@@ -201,6 +201,12 @@ void AllWorkerController::onFrame() {
   }
   if (timetapspeedup > 0) timetapspeedup -= dt;
   else tapspeedup = false;
+  // Whichever way the last thing came out (a delivery, a fire spot, a cleared level loaded
+  // again), there is nothing left to hurry: the video offers go.
+  if (!offersPutAway_ && !ListCurrentItemToRob.empty() && itemrobbed >= size(ListCurrentItemToRob)) {
+    offersPutAway_ = true;
+    if (AllButtonScript* hud = allButtonScript.get()) hud->PutAwayOffers();
+  }
 }
 
 // --- routines --------------------------------------------------------------------------------

@@ -110,6 +110,7 @@ class AllWorkerController : public Component {
   /// Clamps the saved counters into 0..size of the take order.
   void clampSavedProgress();
   SceneObject* spawnFrom(const ObjectRef& source, SceneObject* parent);
+  bool offersPutAway_ = false;  // the cleared building's offers are gone
 };
 
 }  // namespace fc
