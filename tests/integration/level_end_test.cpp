@@ -62,6 +62,17 @@ class LastThingTest : public ::testing::Test {
   test::RealLevel game{{{"gamelevel", 2}, {"numItemRobbed", 24}, {"levelSpeed", kQuick}, {"levelStreng", kQuick}}};
 };
 
+TEST_F(LastThingTest, TheClearedCardComesSoonAfterTheLastThingIsOut) {
+  ASSERT_TRUE(game.booted());
+  AllWorkerController& lm = game.level();
+  ASSERT_TRUE(game.run(120, [&] { return cleared(lm); }));
+  const double clearedAt = game.engine.time.now;
+  SceneObject* next = game.find("/HUD/PopupNextScene/NextButton");
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(game.run(30, [&] { return game.reachable(*next); }));
+  EXPECT_LE(game.engine.time.now - clearedAt, 8.0) << "the finale keeps the player waiting";
+}
+
 TEST_F(LastThingTest, OffersGoAwayWhenTheBuildingIsClearedAndComeBackInTheNextLevel) {
   ASSERT_TRUE(game.booted());
   AllWorkerController& lm = game.level();
