@@ -69,6 +69,7 @@ FC_REGISTER_COMPONENT(AllWorkerController) {
       .field("indexitemrob", &AllWorkerController::indexitemrob)
       .field("indexitemfire", &AllWorkerController::indexitemfire)
       .field("itemrobbed", &AllWorkerController::itemrobbed)
+      .field("firesPutOut", &AllWorkerController::firesPutOut)
       .field("t1itemcout", &AllWorkerController::t1itemcout)
       .field("t2itemcout", &AllWorkerController::t2itemcout)
       .field("Worker1ststats", &AllWorkerController::Worker1ststats)
@@ -305,6 +306,12 @@ void AllWorkerController::SetUpSceneObject() {
   }
   clampSavedProgress();
   for (int i = 0; i < indexitemrob; ++i) setActive(ListCurrentItemToRob[static_cast<size_t>(i)], false);
+  // What was put out before the save stays out: those fire targets are not handed out again.
+  firesPutOut = std::clamp(firesPutOut, 0, size(ListCurrentItemToFire));
+  for (int i = 0; i < firesPutOut; ++i) setActive(ListCurrentItemToFire[static_cast<size_t>(i)], false);
+  indexitemfire = firesPutOut;
+  // The crew took the barrier tape down when it came in; it goes back up once the building is clear.
+  if (itemrobbed > 0 && itemrobbed < t2itemcout) setActive(hidedoor, false);
   // The scene is saved with the second floor showing (the take order above only lists things
   // that are active). Until the work reaches it, hide it now rather than at the first regular
   // crew member's start, which comes one spawn interval per extinguisher crew member later.

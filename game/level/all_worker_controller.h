@@ -79,6 +79,7 @@ class AllWorkerController : public Component {
   int indexitemrob = 0;  ///< index of the next thing to hand out in the take order
   int indexitemfire = 0; ///< index of the next fire spot to hand out
   int itemrobbed = 0;    ///< things delivered at the exit so far
+  int firesPutOut = 0;   ///< fire targets the extinguisher crew had put out when the record was saved
   int t1itemcout = 0;    ///< things of the first floor
   int t2itemcout = 0;    ///< t1itemcout plus things of the second floor
   std::shared_ptr<BaseWorkerData> Worker1ststats;  ///< crew stats (element 0 is read)

@@ -60,6 +60,14 @@ int savedLevel(const char* key, int lo, int hi) {
   return level;
 }
 
+// The fire targets put out so far: their objects are hidden when the spraying ends.
+int firesOut(const AllWorkerController& c) {
+  int out = 0;
+  for (const ObjectRef& target : c.ListCurrentItemToFire)
+    if (target && !target->activeSelf()) ++out;
+  return out;
+}
+
 }  // namespace
 
 void LoadSaveManager::LoadData() {
@@ -77,6 +85,7 @@ void LoadSaveManager::LoadData() {
   // Out-of-range counts are clamped, with their warning, when the level is restored.
   c->indexitemrob = store.getInt("numItemRobbed", 0);
   c->itemrobbed = store.getInt("numItemRobbed", 0);
+  c->firesPutOut = std::max(0, store.getInt("numFirePutOut", 0));  // the level clamps the top
   c->levelGame = store.getInt("gamelevel", 1);
   // A number that names no level scene was already reported by the boot scene, which opened
   // this one instead; this scene's own index is the level being played.
@@ -98,6 +107,7 @@ void LoadSaveManager::SaveData() {
   PrefsStore::Group group(store);
   store.setFloat("moneyTotal", c->moneyTotal);
   store.setInt("numItemRobbed", levelFinished ? 0 : c->itemrobbed);
+  store.setInt("numFirePutOut", levelFinished ? 0 : firesOut(*c));
   store.setInt("levelStreng", c->levelStreng);
   store.setInt("levelSpeed", c->levelSpeed);
   store.setInt("levelWorker", c->levelWorker);
@@ -129,6 +139,7 @@ std::string findSaveRecordProblem(const PrefsStore::Entries& record, int buildLi
   const Rule rules[] = {
       {"moneyTotal", kFloat, 0, maxFloat},
       {"numItemRobbed", kInt, 0, std::numeric_limits<int>::max()},
+      {"numFirePutOut", kInt, 0, std::numeric_limits<int>::max()},
       {"gamelevel", kInt, 1, static_cast<double>(buildListSize - 1)},
       {"levelStreng", kInt, 1, kUpgradeLevelCeiling},
       {"levelSpeed", kInt, 1, kUpgradeLevelCeiling},
