@@ -108,8 +108,16 @@ class AllWorkerController : public Component {
   TimedRoutine AutoSave();
   /// One warning per missing piece of level content; the steps skip what is missing.
   void reportMissingContent();
+  // The steps of SetUpSceneObject, in its order.
+  void listTakeOrder();
   /// Clamps the saved counters into 0..size of the take order.
   void clampSavedProgress();
+  void hideDoneWork();
+  void driveTruckIn();
+  void placeChildrenStretchers();
+  void placeMotherStretcher();
+  void sendCushionIfMotherNext();
+  void showClearedLevel();
   SceneObject* spawnFrom(const ObjectRef& source, SceneObject* parent);
   bool offersPutAway_ = false;  // the cleared building's offers are gone
 };
