@@ -38,7 +38,7 @@ class ChaosInvariants {
  public:
   static constexpr double kPopupSeconds = 10;
   /// Room for everything in a level that does not scale with its things: the crew's arrival
-  /// and start popup, the stretchers' first aid, the finale (about 17 s) and the truck.
+  /// and start popup, the stretchers' first aid, the finale (about 7.5 s) and the truck.
   static constexpr double kLevelOverheadSeconds = 120;
   /// The clearing bound over the estimate of one crew member's walks (slack for the
   /// crowding on the stairs, the cushion, waiting for a carrier).

@@ -29,7 +29,6 @@ FC_REGISTER_COMPONENT(Worker2Controller) {
 namespace {
 
 constexpr float kArriveSlack = 1.5f;  // beyond the agent's stopping distance, units
-constexpr float kVanishSeconds = 1.0f;
 constexpr float kFlameFill = 0.2f;    // progress-bar fill per flame
 
 double now() { return engine().time.now; }
@@ -40,7 +39,6 @@ float Worker2Controller::FlameInterval(int flames) { return static_cast<float>(k
 
 // --- lifecycle -----------------------------------------------------------------------------
 
-void Worker2Controller::onCreate() { AgentWorker = object().getComponent<NavAgent>(); }
 
 void Worker2Controller::onStart() {
   crew::readySplashes(effectdaplua);
@@ -108,14 +106,8 @@ void Worker2Controller::InitMoney(SceneObject& target) {
   if (SceneObject* popup = ShowMoneyPopup(target, kDisplayOnlyPopupText)) startRoutine(CoWaitObject(popup));
 }
 
-TimedRoutine Worker2Controller::CoWaitObject(ObjectRef go) { return PutAwayMoneyPopup(std::move(go)); }
 
 // --- routines ------------------------------------------------------------------------------
-
-TimedRoutine Worker2Controller::Invis() {
-  co_await Seconds{kVanishSeconds};
-  object().setActive(false);
-}
 
 TimedRoutine Worker2Controller::Tangtien(float time, ObjectRef fire) {
   for (int i = 0; fire && i < fire->childCount(); ++i) {
@@ -152,16 +144,6 @@ void Worker2Controller::claimNext() {
   walkTo(crew::entryAt(level->ListCurrentItemToFire, level->indexitemfire));
   positemidex = level->indexitemfire;
   level->indexitemfire += 1;
-}
-
-void Worker2Controller::walkTo(const SceneObject* place) {
-  NavAgent* agent = AgentWorker.get();
-  if (!agent || !place) return;
-  const glm::vec3 point = place->position();
-  // The final walk is asked for every frame until the exit; the same point keeps the path.
-  if (agent->hasDestination() && routedTo_ == point) return;
-  routedTo_ = point;
-  agent->setDestination(point);
 }
 
 void Worker2Controller::endWork(SceneObject& target) {

@@ -19,6 +19,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/crew/crew_member.h"
 #include "platform/anim/animation_player.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
@@ -28,24 +29,15 @@ namespace fc {
 
 class AllWorkerController;
 
-class Worker2Controller : public Component {
+class Worker2Controller : public CrewMember {
  public:
   /// Seconds spent at each fire target.
   static constexpr float kSpraySeconds = 15.0f;
   /// Whole seconds shared out between a target's flames: one goes out every 14 div (n + 1).
   static constexpr int kFlameSeconds = 14;
-  /// Agent speed above which the running-fast effects are shown at start.
-  static constexpr float kFastSpeed = 5.0f;
-
-  Handle<NavAgent> AgentWorker;      ///< own agent, fetched at creation
-  Handle<AnimationPlayer> animator;  ///< the crew member's animations
-  ObjectRef effectdaplua;            ///< template shown (pooled copy) where a flame goes out
-  ObjectRef process;                 ///< progress bar (its Image at child 0)
-  int positemidex = 0;     ///< index in ListCurrentItemToFire of the claimed target
-  bool haveitem = false;   ///< working on (or finished with the last) target
-  bool finish = false;     ///< reached the exit at the end
-  float delaytime = 0;     ///< game time (s) at which work on the current target began
-  ObjectRef chaynhanh1, chaynhanh2;  ///< running-fast effects
+  // The shared fields (CrewMember) read here: positemidex indexes ListCurrentItemToFire,
+  // haveitem is set while working on (or finished with the last) target, finish once it
+  // reached the exit at the end, and the progress bar's Image is child 0 of process.
 
   /// Wait between flames, seconds, for a target with `flames` flames: 14 div (flames + 1).
   static float FlameInterval(int flames);
@@ -53,24 +45,18 @@ class Worker2Controller : public Component {
   /// Display-only payout: a "100" pop-up over `target`; the money total is left alone.
   void InitMoney(SceneObject& target);
 
-  void onCreate() override;
   void onStart() override;
   void onFrame() override;
   void onContact(Collider& other) override;
 
  private:
-  TimedRoutine Invis();
   TimedRoutine Tangtien(float time, ObjectRef fire);
-  TimedRoutine CoWaitObject(ObjectRef go);
 
   /// True when this copy is a squad helper; it then hands over to its WorkerController.
   bool handOverToHelper();
   void claimNext();
-  void walkTo(const SceneObject* place);
   void endWork(SceneObject& target);
 
-  Handle<AllWorkerController> allWorkerController_;
-  std::optional<glm::vec3> routedTo_;  // last destination handed to the agent
 };
 
 }  // namespace fc

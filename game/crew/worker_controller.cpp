@@ -47,7 +47,6 @@ namespace {
 
 constexpr float kArriveSlack = 0.5f;       // beyond the agent's stopping distance, units
 constexpr float kPushSeconds = 0.4f;       // from reaching the mother to her fall
-constexpr float kVanishSeconds = 1.0f;
 constexpr float kFlameFill = 0.2f;         // progress-bar fill per flame
 constexpr float kStretcherSlide = 4.0f;    // units along +z, over 1 s
 constexpr int kProgressImageDepth = 3;     // process → child 0 → child 0 → child 0
@@ -89,8 +88,6 @@ float WorkerController::PayoutFor(Kind kind) {
 }
 
 // --- lifecycle -----------------------------------------------------------------------------
-
-void WorkerController::onCreate() { AgentWorker = object().getComponent<NavAgent>(); }
 
 void WorkerController::onStart() {
   crew::readySplashes(effectdaplua);
@@ -217,14 +214,8 @@ void WorkerController::InitMoney(SceneObject& target, float money) {
   if (level) CreditMoney(*level, money);
 }
 
-TimedRoutine WorkerController::CoWaitObject(ObjectRef go) { return PutAwayMoneyPopup(std::move(go)); }
 
 // --- routines ------------------------------------------------------------------------------
-
-TimedRoutine WorkerController::Invis() {
-  co_await Seconds{kVanishSeconds};
-  object().setActive(false);
-}
 
 TimedRoutine WorkerController::Wait() {
   co_await Seconds{kPushSeconds};
@@ -271,8 +262,8 @@ void WorkerController::computeSpeeds(bool boosted) {
   if (!level) return;
   const BaseWorker& s = stats();
   const float boost = boosted ? kBoostSpeed : 0.0f;
-  speedIn = s.NormalSpeed * (1.0f + 0.01f * static_cast<float>(level->levelSpeed - 1)) + boost;
-  speedOut = s.CarryingItemSpeed * (1.0f + 0.01f * static_cast<float>(level->levelStreng - 1)) + boost;
+  speedIn = upgradedSpeed(s.NormalSpeed, level->levelSpeed) + boost;
+  speedOut = upgradedSpeed(s.CarryingItemSpeed, level->levelStreng) + boost;
 }
 
 void WorkerController::claimNext() {
@@ -285,16 +276,6 @@ void WorkerController::claimNext() {
 void WorkerController::vanish() {
   crew::enterState(animator, "idle");
   startRoutine(Invis());
-}
-
-void WorkerController::walkTo(const SceneObject* place) {
-  NavAgent* agent = AgentWorker.get();
-  if (!agent || !place) return;
-  const glm::vec3 point = place->position();
-  // Routes are asked for every frame while holding; the same point keeps the planned path.
-  if (agent->hasDestination() && routedTo_ == point) return;
-  routedTo_ = point;
-  agent->setDestination(point);
 }
 
 void WorkerController::showSecondFloor(bool show) { allWorkerController_->ShowSecondFloor(show); }

@@ -20,6 +20,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "game/crew/crew_member.h"
 #include "game/level/item_take_away.h"
 #include "platform/anim/animation_player.h"
 #include "platform/core/component.h"
@@ -31,28 +32,17 @@ namespace fc {
 class AllWorkerController;
 struct BaseWorker;
 
-class WorkerController : public Component {
+class WorkerController : public CrewMember {
  public:
   /// Extra speed, units per second, while the tap speed-up or the double-speed reward runs.
   static constexpr float kBoostSpeed = 1.0f;
-  /// Agent speed above which the running-fast effects are shown at start.
-  static constexpr float kFastSpeed = 5.0f;
   /// A helper is sent away at its first delivery after this many seconds of service.
   static constexpr float kHelperServiceSeconds = 30.0f;
   /// Pay per flame put out.
   static constexpr float kFlamePay = 75.0f;
 
-  Handle<NavAgent> AgentWorker;      ///< own agent, fetched at creation
-  Handle<AnimationPlayer> animator;  ///< the crew member's animations
-  ObjectRef chaynhanh1, chaynhanh2;  ///< running-fast effects
-  ObjectRef effectdaplua;            ///< template shown (pooled copy) where a flame goes out
-  ObjectRef binhcuuhoa;              ///< extinguisher, shown while working on a fire spot
-  ObjectRef process;                 ///< progress bar, shown while working on a fire spot
-  float delaytime = 0;     ///< game time (s) at which work on the current fire spot began
-  int positemidex = 0;     ///< index in the take order of the claimed thing
-  bool haveitem = false;   ///< holds its target (carrying, pushed the mother, or at a fire)
+  ObjectRef binhcuuhoa;    ///< extinguisher, shown while working on a fire spot
   bool daplua = false;     ///< working on a fire spot
-  bool finish = false;     ///< walking out to vanish after the last fire spot
   bool helper = false;     ///< temporary helper from the squad reward
   float timehelper = 0;    ///< game time (s) at which the helper was created
   float speedIn = 0;       ///< walking speed empty-handed, units per second
@@ -65,16 +55,13 @@ class WorkerController : public Component {
   /// Crediting payout: a pop-up of Convert(money) over `target`, money added to the total.
   void InitMoney(SceneObject& target, float money);
 
-  void onCreate() override;
   void onStart() override;
   void onFrame() override;
   void onContact(Collider& other) override;
 
  private:
-  TimedRoutine Invis();
   TimedRoutine Wait();
   TimedRoutine Tangtien(float time, ObjectRef fire);
-  TimedRoutine CoWaitObject(ObjectRef go);
 
   const BaseWorker& stats() const;
   /// speedIn / speedOut by the upgrade levels, with the boost term when `boosted`.
@@ -83,7 +70,7 @@ class WorkerController : public Component {
   void claimNext();
   /// Plays "idle" and vanishes a second later.
   void vanish();
-  void walkTo(const SceneObject* place);
+  using CrewMember::walkTo;
   void walkTo(const ObjectRef& place) { walkTo(place.get()); }
   void showSecondFloor(bool show);
   void revealSecondFloor();
@@ -98,8 +85,6 @@ class WorkerController : public Component {
   /// than every frame (judged by the entry, so that the target's memory is not read for it).
   ItemTakeAway::TypeItemAnim kindOfTarget(const ObjectRef& entry, const SceneObject& target);
 
-  Handle<AllWorkerController> allWorkerController_;
-  std::optional<glm::vec3> routedTo_;  // last destination handed to the agent
   ObjectRef kindOf_;  // the target `kind_` was read from (an id: never reused)
   ItemTakeAway::TypeItemAnim kind_ = ItemTakeAway::TypeItemAnim::Small;
 };

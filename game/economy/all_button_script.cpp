@@ -135,7 +135,7 @@ void AllButtonScript::BuyStreng() {
   c->moneyTotal -= static_cast<float>(*price);
   c->levelStreng += 1;
   if (const BaseWorker* stats = c->stats()) {
-    const float speed = stats->CarryingItemSpeed * (static_cast<float>(c->levelStreng - 1) * 0.01f + 1.0f);
+    const float speed = upgradedSpeed(stats->CarryingItemSpeed, c->levelStreng);
     for (const ObjectRef& member : c->ListWorker)
       if (member) setWorkerSpeedOut(*member, speed);
   }
@@ -156,7 +156,7 @@ void AllButtonScript::BuySpeed() {
   c->moneyTotal -= static_cast<float>(*price);
   c->levelSpeed += 1;
   if (const BaseWorker* stats = c->stats()) {
-    const float speed = stats->NormalSpeed * (static_cast<float>(c->levelSpeed - 1) * 0.01f + 1.0f);
+    const float speed = upgradedSpeed(stats->NormalSpeed, c->levelSpeed);
     for (const ObjectRef& member : c->ListWorker)
       if (member) setWorkerSpeedIn(*member, speed);
   }

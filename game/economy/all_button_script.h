@@ -123,6 +123,10 @@ class AllButtonScript : public Component {
   /// kLastOfferScene or less, the final card (with what this building gave up, the video offers put away) after that.
   void ShowLevelCleared();
 
+  /// The building is cleared: the squad and double-speed offers leave the screen and stay
+  /// away for the rest of this scene (the next level's come with it).
+  void PutAwayOffers();
+
   static constexpr int kLastOfferScene = 2;  ///< highest build index that offers a next level
 
  private:

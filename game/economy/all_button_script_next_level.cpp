@@ -76,6 +76,7 @@ void AllButtonScript::changeLevel(int next) {
     log::warn("AllButtonScript.NextBtt: no LoadSaveManager in the scene; the progress record is not written");
   }
   prefs().setInt("numItemRobbed", 0);
+  prefs().setInt("numFirePutOut", 0);
 
   if (popup) popup->setActive(false);
   // The cards are taken; they may not lie under popup.

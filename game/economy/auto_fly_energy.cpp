@@ -8,6 +8,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/type_registry.h"
+#include "platform/physics/colliders.h"
+#include "platform/render/shape_visual.h"
 
 namespace fc {
 
@@ -24,6 +26,7 @@ FC_REGISTER_COMPONENT(AutoFlyEnergy) {
 void AutoFlyEnergy::onStart() {
   if (!energy) log::warn("AutoFlyEnergy on '" + object().path() + "': energy is not set; expected the pickup's flight path");
   firstPos = object().localPosition();
+  showWhileFlying(isFlying());
   startRoutine(flyRoutine(kFlyInterval));
 }
 
@@ -51,9 +54,26 @@ void AutoFlyEnergy::goBackToFirstPos() {
   object().setLocalPosition(firstPos);
 }
 
+bool AutoFlyEnergy::isFlying() const {
+  const PathAnimation* path = energy.get();
+  // Paused mid-flight still counts: it hangs where the player can see it.
+  return path && (path->isPlaying() || (path->progress() > 0 && path->progress() < 1));
+}
+
+void AutoFlyEnergy::showWhileFlying(bool flying) {
+  if (flying == shown_) return;
+  shown_ = flying;
+  object().forEachComponent<ShapeVisual>([flying](ShapeVisual& v) { v.setEnabled(flying); });
+  object().forEachComponent<Collider>([flying](Collider& c) { c.setEnabled(flying); });
+}
+
 void AutoFlyEnergy::onFrame() {
+  // Its resting place is only off screen on narrow windows: a wide one would show it there,
+  // and a tap on it would open the money video for nothing.
+  const bool flying = isFlying();
+  showWhileFlying(flying);
   const Input& input = engine().input;
-  if (!input.pointerDown() || ads::fullScreenAdShowing()) return;
+  if (!flying || !input.pointerDown() || ads::fullScreenAdShowing()) return;
   Camera* camera = Camera::main();
   if (!camera) return;
   const Ray ray = camera->screenPointToRay(input.pointerPosition());

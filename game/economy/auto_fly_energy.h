@@ -7,6 +7,8 @@
 // The path (`energy`) and its settings, the colliders and the layers are level content; the
 // scene binds keepFlying (e.g. to the end of the flight), fly and interactionMovingPath.
 // While a full-screen ad covers the game the tap test is off: those taps belong to the ad.
+// Between flights the pickup is not there at all: its shapes and colliders are off, so it is
+// neither seen nor tapped, whatever the window's shape.
 // Times are seconds of scaled game time.
 #include <glm/vec3.hpp>
 
@@ -38,6 +40,12 @@ class AutoFlyEnergy : public Component {
   void interactionMovingPath(bool isPlay);
   /// Ends the flight at once and puts the pickup back at its resting place (logs "back").
   void goBackToFirstPos();
+  /// On its path (playing, or paused part of the way along).
+  bool isFlying() const;
+
+ private:
+  void showWhileFlying(bool flying);
+  bool shown_ = true;  // the shapes and colliders are on
 };
 
 }  // namespace fc

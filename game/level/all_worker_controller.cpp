@@ -69,6 +69,7 @@ FC_REGISTER_COMPONENT(AllWorkerController) {
       .field("indexitemrob", &AllWorkerController::indexitemrob)
       .field("indexitemfire", &AllWorkerController::indexitemfire)
       .field("itemrobbed", &AllWorkerController::itemrobbed)
+      .field("firesPutOut", &AllWorkerController::firesPutOut)
       .field("t1itemcout", &AllWorkerController::t1itemcout)
       .field("t2itemcout", &AllWorkerController::t2itemcout)
       .field("Worker1ststats", &AllWorkerController::Worker1ststats)
@@ -201,6 +202,12 @@ void AllWorkerController::onFrame() {
   }
   if (timetapspeedup > 0) timetapspeedup -= dt;
   else tapspeedup = false;
+  // Whichever way the last thing came out (a delivery, a fire spot, a cleared level loaded
+  // again), there is nothing left to hurry: the video offers go.
+  if (!offersPutAway_ && !ListCurrentItemToRob.empty() && itemrobbed >= size(ListCurrentItemToRob)) {
+    offersPutAway_ = true;
+    if (AllButtonScript* hud = allButtonScript.get()) hud->PutAwayOffers();
+  }
 }
 
 // --- routines --------------------------------------------------------------------------------
@@ -280,7 +287,29 @@ void AllWorkerController::clampSavedProgress() {
   indexitemrob = std::clamp(indexitemrob, 0, n);
 }
 
+// The restore step: rebuilds the level from the saved progress. Each step reads what the
+// ones before it set up, so the order is fixed.
 void AllWorkerController::SetUpSceneObject() {
+  // 1. The take order: the floors, their active things in order, the floor counts.
+  listTakeOrder();
+  // 2. The saved counters, clamped into the take order's range (a damaged record).
+  clampSavedProgress();
+  // 3. What was done before the save stays done: things delivered, fire targets out, the
+  //    barrier tape down; the second floor hidden until the work reaches it.
+  hideDoneWork();
+  // 4. The truck: a fresh level drives it in with the children's stretchers behind it; a
+  //    restored one has it parked and each child's stretcher placed, empty or with the child.
+  if (itemrobbed <= 0) driveTruckIn();
+  else placeChildrenStretchers();
+  // 5. The mother's stretcher: placed with her on it once she is out, sliding in when she is next.
+  placeMotherStretcher();
+  // 6. Restored with the mother next, the cushion carrier is sent from here (below).
+  sendCushionIfMotherNext();
+  // 7. A cleared level: the cannon with its first fire groups out, and the cleared card.
+  if (itemrobbed == t2itemcout) showClearedLevel();
+}
+
+void AllWorkerController::listTakeOrder() {
   ListFloor.clear();
   ListCurrentItemToRob.clear();
   if (SceneObject* floors = allfloorobj.get()) {
@@ -297,63 +326,79 @@ void AllWorkerController::SetUpSceneObject() {
     for (int i = 0; i < floor->childCount(); ++i)
       if (SceneObject* thing = floor->child(i); thing->activeInHierarchy()) ListCurrentItemToRob.push_back(thing);
   }
-  clampSavedProgress();
+}
+
+void AllWorkerController::hideDoneWork() {
   for (int i = 0; i < indexitemrob; ++i) setActive(ListCurrentItemToRob[static_cast<size_t>(i)], false);
+  // Fire targets put out are not handed out again.
+  firesPutOut = std::clamp(firesPutOut, 0, size(ListCurrentItemToFire));
+  for (int i = 0; i < firesPutOut; ++i) setActive(ListCurrentItemToFire[static_cast<size_t>(i)], false);
+  indexitemfire = firesPutOut;
+  // The crew took the barrier tape down when it came in; it goes back up once the building is clear.
+  if (itemrobbed > 0 && itemrobbed < t2itemcout) setActive(hidedoor, false);
   // The scene is saved with the second floor showing (the take order above only lists things
   // that are active). Until the work reaches it, hide it now rather than at the first regular
   // crew member's start, which comes one spawn interval per extinguisher crew member later.
   if (indexitemrob < t1itemcout) ShowSecondFloor(false);
+}
 
-  if (itemrobbed <= 0) {
-    setActive(boy, true);
-    setActive(girl, true);
-    if (SceneObject* truck = trunk.get()) {
-      // The children's stretchers come in once the truck has pulled up.
-      std::vector<ObjectRef> stretchers;
-      if (boy && cangboy) stretchers.push_back(cangboy);
-      if (girl && canggirl) stretchers.push_back(canggirl);
-      playEffect("siren");
-      tweens().moveX(truck, kTruckParked.x, 1.0f).ease(Ease::OutCirc).onComplete([stretchers] {
-        for (const ObjectRef& s : stretchers)
-          if (s) slideStretcherIn(*s);
-      });
-    }
-  } else {
-    if (SceneObject* truck = trunk.get()) truck->setPosition(kTruckParked);
-    // A child delivered before the save lies on its stretcher; one still in the building has
-    // its stretcher in place and empty, ready for the crew to carry it there.
-    auto waiting = [&](const ObjectRef& child) {
-      return std::any_of(ListCurrentItemToRob.begin() + indexitemrob, ListCurrentItemToRob.end(),
-                         [&](const ObjectRef& thing) { return thing.get() == child.get(); });
-    };
-    for (const auto& [child, stretcher] : {std::pair{&boy, &cangboy}, std::pair{&girl, &canggirl}}) {
-      if (!*child || !*stretcher) continue;
-      if (waiting(*child)) placeEmptyStretcher(**stretcher);
-      else placeTreatedStretcher(**stretcher);
-    }
+void AllWorkerController::driveTruckIn() {
+  setActive(boy, true);
+  setActive(girl, true);
+  SceneObject* truck = trunk.get();
+  if (!truck) return;
+  // The children's stretchers come in once the truck has pulled up.
+  std::vector<ObjectRef> stretchers;
+  if (boy && cangboy) stretchers.push_back(cangboy);
+  if (girl && canggirl) stretchers.push_back(canggirl);
+  playEffect("siren");
+  tweens().moveX(truck, kTruckParked.x, 1.0f).ease(Ease::OutCirc).onComplete([stretchers] {
+    for (const ObjectRef& s : stretchers)
+      if (s) slideStretcherIn(*s);
+  });
+}
+
+void AllWorkerController::placeChildrenStretchers() {
+  if (SceneObject* truck = trunk.get()) truck->setPosition(kTruckParked);
+  // A child delivered before the save lies on its stretcher; one still in the building has
+  // its stretcher in place and empty, ready for the crew to carry it there.
+  auto waiting = [&](const ObjectRef& child) {
+    return std::any_of(ListCurrentItemToRob.begin() + indexitemrob, ListCurrentItemToRob.end(),
+                       [&](const ObjectRef& thing) { return thing.get() == child.get(); });
+  };
+  for (const auto& [child, stretcher] : {std::pair{&boy, &cangboy}, std::pair{&girl, &canggirl}}) {
+    if (!*child || !*stretcher) continue;
+    if (waiting(*child)) placeEmptyStretcher(**stretcher);
+    else placeTreatedStretcher(**stretcher);
   }
-  if (SceneObject* mom = cangmom.get()) {
-    if (itemrobbed >= t1itemcout + 1) placeTreatedStretcher(*mom);
-    if (itemrobbed == t1itemcout) slideStretcherIn(*mom);
-  }
-  // Restored with the mother next: the first crew member claims her herself, so no claim
-  // leaves her as the next thing and the crew's look-ahead never sends the cushion. It is
-  // sent from here instead, or she would be pushed with nothing to land on.
+}
+
+void AllWorkerController::placeMotherStretcher() {
+  SceneObject* mom = cangmom.get();
+  if (!mom) return;
+  if (itemrobbed >= t1itemcout + 1) placeTreatedStretcher(*mom);
+  if (itemrobbed == t1itemcout) slideStretcherIn(*mom);
+}
+
+void AllWorkerController::sendCushionIfMotherNext() {
+  // The first crew member claims her itself, so no claim leaves her as the next thing and the
+  // crew's look-ahead never sends the cushion; without this she would be pushed with nothing
+  // to land on.
   const bool motherNext =
       indexitemrob < size(ListCurrentItemToRob) && isMother(ListCurrentItemToRob[static_cast<size_t>(indexitemrob)].get());
-  if (motherNext) {
-    setActive(Worker3, true);
-    play(trunk.get(), "spawn");
+  if (!motherNext) return;
+  setActive(Worker3, true);
+  play(trunk.get(), "spawn");
+}
+
+void AllWorkerController::showClearedLevel() {
+  if (SceneObject* cannon = cannonwater.get()) {
+    cannon->setActive(true);
+    // The first two fire groups burnt out before the save; a one-group cannon hides just one.
+    std::vector<ObjectRef> groups = cannonFireGroups(*cannon);
+    for (size_t i = 0; i < std::min<size_t>(2, groups.size()); ++i) setActive(groups[i], false);
   }
-  if (itemrobbed == t2itemcout) {
-    if (SceneObject* cannon = cannonwater.get()) {
-      cannon->setActive(true);
-      // The first two fire groups burnt out before the save; a one-group cannon hides just one.
-      std::vector<ObjectRef> groups = cannonFireGroups(*cannon);
-      for (size_t i = 0; i < std::min<size_t>(2, groups.size()); ++i) setActive(groups[i], false);
-    }
-    if (AllButtonScript* hud = allButtonScript.get()) hud->ShowLevelCleared();
-  }
+  if (AllButtonScript* hud = allButtonScript.get()) hud->ShowLevelCleared();
 }
 
 void AllWorkerController::ShowSecondFloor(bool show) {

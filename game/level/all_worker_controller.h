@@ -79,6 +79,7 @@ class AllWorkerController : public Component {
   int indexitemrob = 0;  ///< index of the next thing to hand out in the take order
   int indexitemfire = 0; ///< index of the next fire spot to hand out
   int itemrobbed = 0;    ///< things delivered at the exit so far
+  int firesPutOut = 0;   ///< fire targets the extinguisher crew had put out when the record was saved
   int t1itemcout = 0;    ///< things of the first floor
   int t2itemcout = 0;    ///< t1itemcout plus things of the second floor
   std::shared_ptr<BaseWorkerData> Worker1ststats;  ///< crew stats (element 0 is read)
@@ -107,9 +108,18 @@ class AllWorkerController : public Component {
   TimedRoutine AutoSave();
   /// One warning per missing piece of level content; the steps skip what is missing.
   void reportMissingContent();
+  // The steps of SetUpSceneObject, in its order.
+  void listTakeOrder();
   /// Clamps the saved counters into 0..size of the take order.
   void clampSavedProgress();
+  void hideDoneWork();
+  void driveTruckIn();
+  void placeChildrenStretchers();
+  void placeMotherStretcher();
+  void sendCushionIfMotherNext();
+  void showClearedLevel();
   SceneObject* spawnFrom(const ObjectRef& source, SceneObject* parent);
+  bool offersPutAway_ = false;  // the cleared building's offers are gone
 };
 
 }  // namespace fc

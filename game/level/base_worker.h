@@ -13,6 +13,13 @@ struct BaseWorker {
   float TimeStopFire = 10;      ///< seconds to beat out a fire spot
 };
 
+/// A crew member's walking speed at an upgrade level (Speed for walking empty-handed, Strength
+/// for carrying): `base` plus 1% of it for every level above the first. The one place the
+/// formula lives: crew members and the shop's purchases both ask here.
+inline float upgradedSpeed(float base, int upgradeLevel) {
+  return base * (1.0f + 0.01f * static_cast<float>(upgradeLevel - 1));
+}
+
 class BaseWorkerData : public Asset {
  public:
   std::vector<BaseWorker> workers;

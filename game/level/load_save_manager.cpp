@@ -63,6 +63,14 @@ int savedLevel(const char* key, int lo, int hi) {
   return level;
 }
 
+// The fire targets put out so far: their objects are hidden when the spraying ends.
+int firesOut(const AllWorkerController& c) {
+  int out = 0;
+  for (const ObjectRef& target : c.ListCurrentItemToFire)
+    if (target && !target->activeSelf()) ++out;
+  return out;
+}
+
 }  // namespace
 
 void LoadSaveManager::LoadData() {
@@ -80,6 +88,7 @@ void LoadSaveManager::LoadData() {
   // Out-of-range counts are clamped, with their warning, when the level is restored.
   c->indexitemrob = store.getInt("numItemRobbed", 0);
   c->itemrobbed = store.getInt("numItemRobbed", 0);
+  c->firesPutOut = std::max(0, store.getInt("numFirePutOut", 0));  // the level clamps the top
   c->levelGame = store.getInt("gamelevel", 1);
   // A number that names no level scene was already reported by the boot scene, which opened
   // this one instead; this scene's own index is the level being played.
@@ -101,6 +110,7 @@ void LoadSaveManager::SaveData() {
   PrefsStore::Group group(store, "progress");
   store.setFloat("moneyTotal", c->moneyTotal);
   store.setInt("numItemRobbed", levelFinished ? 0 : c->itemrobbed);
+  store.setInt("numFirePutOut", levelFinished ? 0 : firesOut(*c));
   store.setInt("levelStreng", c->levelStreng);
   store.setInt("levelSpeed", c->levelSpeed);
   store.setInt("levelWorker", c->levelWorker);
@@ -145,6 +155,8 @@ std::vector<SaveKey> saveKeys(int buildListSize) {
   return {
       {"moneyTotal", KeyType::kFloat, true, 0, 0},
       {"numItemRobbed", KeyType::kInt, true, 0, topInt},
+      // Newer than the first export files, which must stay importable: missing reads as 0.
+      {"numFirePutOut", KeyType::kInt, false, 0, topInt},
       {"gamelevel", KeyType::kInt, true, 1, buildListSize - 1},
       {"levelStreng", KeyType::kInt, true, 1, kUpgradeLevelCeiling},
       {"levelSpeed", KeyType::kInt, true, 1, kUpgradeLevelCeiling},

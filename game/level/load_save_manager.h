@@ -3,10 +3,13 @@
 // manager (AllWorkerController). One per level scene; a second copy destroys its object.
 //
 // Keys (store type, default when absent):
-//   "moneyTotal" float 0, "numItemRobbed" int 0, "gamelevel" int 1, "levelStreng" int 1,
-//   "levelSpeed" int 1, "levelWorker" int 1, "exittime" text "" (local "YYYY-MM-DD HH:MM:SS").
-// LoadData runs when the level manager starts; SaveData runs on pause (going to the
-// background), on quit and from the next-level command. Loaded values that no play can
+//   "moneyTotal" float 0, "numItemRobbed" int 0, "numFirePutOut" int 0 (fire targets of the
+//   extinguisher crew already out: a resumed level does not burn again), "gamelevel" int 1,
+//   "levelStreng" int 1, "levelSpeed" int 1, "levelWorker" int 1, "exittime" text ""
+//   (local "YYYY-MM-DD HH:MM:SS").
+// LoadData runs when the level manager starts. SaveData runs in four places: on pause (going
+// to the background), on quit, from the level-change commands (NextBtt and Play again, through
+// AllButtonScript::changeLevel) and every 30 s of real time (AllWorkerController's AutoSave). Loaded values that no play can
 // produce are replaced, one warning each: a negative or infinite balance by 0, an upgrade
 // level below 1 by 1 and one above the highest any purchase reaches (kUpgradeLevelCeiling;
 // 20 for the squad) by that level; a "gamelevel" that names no level scene by

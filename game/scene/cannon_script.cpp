@@ -1,5 +1,6 @@
 #include "game/scene/cannon_script.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 
@@ -39,10 +40,7 @@ void play(const Handle<AnimationPlayer>& player, const char* state) {
 
 }  // namespace
 
-float CannonScript::FlameInterval(int flames) {
-  if (flames <= 0) return static_cast<float>(kFlameSeconds);
-  return static_cast<float>(kFlameSeconds / flames);
-}
+float CannonScript::FlameInterval(int flames) { return kShrinkSeconds / static_cast<float>(std::max(flames, 0) + 1); }
 
 void CannonScript::onStart() { DapLua(); }
 

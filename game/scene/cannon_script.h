@@ -7,10 +7,11 @@
 // The object starts inactive. Activating it runs DapLua at the component's first start
 // (the entrance: 5 units along +z in 1 s, then aim or stand by, from the level's progress).
 // The crew then calls LuaTat(0). With two or more groups, group 0 waits until group 1 is
-// shown, shrinks for 7 s while its flames go out one every 7 div n seconds (n flames, whole
-// seconds), the firefighter turns and walks 6 units along +x in 3 s, and group 1 goes the
-// same way; with a single group that group just shrinks for 7 s, with no flame steps, bar
-// or offer. Only groups 0 and 1 are ever used. The finale runs once; nothing resets it.
+// shown, shrinks for 3 s while its n flames go out evenly (one every 3 / (n + 1) s), the
+// firefighter turns and walks 6 units along +x in 1.5 s, and group 1 goes the same way; with
+// a single group that group just shrinks for 3 s, with no flame steps, bar or offer. Only
+// groups 0 and 1 are ever used. The finale runs once; nothing resets it. It is kept short
+// (7.5 s from the last delivery to the card) because nothing can be pressed meanwhile.
 //
 // Layout: `process` is a progress bar whose child 0 carries the fill Image (0..1, +0.2 per
 // flame, clamped); `effect` is the water jet, on while spraying, with the "water" sound looping
@@ -32,11 +33,10 @@ class CannonScript : public Component {
  public:
   static constexpr float kEntranceDistance = 5.0f;  ///< along +z
   static constexpr float kEntranceSeconds = 1.0f;
-  static constexpr float kShrinkSeconds = 7.0f;     ///< a group shrinking to nothing
-  static constexpr int kFlameSeconds = 7;           ///< whole seconds shared out between a group's flames
+  static constexpr float kShrinkSeconds = 3.0f;     ///< a group shrinking to nothing
   static constexpr float kTurnSeconds = 1.0f;       ///< turning away from a finished group
   static constexpr float kSideDistance = 6.0f;      ///< along +x, to the next group
-  static constexpr float kSideSeconds = 3.0f;
+  static constexpr float kSideSeconds = 1.5f;
   static constexpr float kAimSeconds = 0.75f;       ///< turning to the next group
   static constexpr float kFlameFill = 0.2f;         ///< progress per flame
 
@@ -47,8 +47,8 @@ class CannonScript : public Component {
   ObjectRef process;                 ///< progress bar (fill Image at child 0)
   std::vector<ObjectRef> domlua;     ///< fire groups; each group's children are its flames
 
-  /// Seconds between a group's flames: 7 div `flames` (7, 3, 2, then 1 up to 7 flames, 0 —
-  /// one per frame — from 8 on). A group without flames has nothing to wait for: 7.
+  /// Seconds between a group's flames: the shrink shared out so that the last one goes out
+  /// just before the group is gone, kShrinkSeconds / (flames + 1).
   static float FlameInterval(int flames);
 
   /// The entrance: walk in, then aim at group 0 or stand by, from the level's progress.

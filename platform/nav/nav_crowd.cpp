@@ -394,8 +394,11 @@ void NavCrowd::update(float dt) {
     if (state != DT_CROWDAGENT_TARGET_VALID) continue;
 
     // The beeline is never longer than the path, so far agents skip the path query.
-    const float approachZone = s.stoppingDistance + 2.0f * s.params.radius;
-    const float stallZone = s.stoppingDistance + 4.0f * s.params.radius;
+    // A fast agent covers two radii in a few frames: avoidance steering that close to the goal
+    // makes it dance on the spot instead of closing in, so its straight walk-in starts earlier.
+    const float straightIn = std::max(2.0f * s.params.radius, s.params.speed * kStraightInSeconds);
+    const float approachZone = s.stoppingDistance + straightIn;
+    const float stallZone = approachZone + 2.0f * s.params.radius;
     // Slack on leaving keeps a jostled agent from flipping modes every frame.
     const float slack = s.approach ? 0.5f : 0.0f;
     const float beeline = glm::distance(toVec(ag->npos), s.target);

@@ -56,6 +56,9 @@ class NavCrowd {
   /// before it counts as arrived.
   static constexpr float kStallTime = 0.5f;
   static constexpr float kStallProgress = 0.1f;
+  /// The walk-in without avoidance covers at least this many seconds of the agent's top speed
+  /// (and never less than two radii).
+  static constexpr float kStraightInSeconds = 0.15f;
 
   NavCrowd();
   ~NavCrowd();

@@ -4,7 +4,9 @@
 
 #include <tuple>
 
+#include "game/crew/worker2_controller.h"
 #include "game/level/item_take_away.h"
+#include "game/level/load_save_manager.h"
 #include "tests/support/real_level.h"
 
 namespace fc {
@@ -74,6 +76,34 @@ TEST(RestoredLevelTest, AChildStillWaitingIsCarriedToItsStretcherAndLaidOnIt) {
   EXPECT_TRUE(game.run(90, [&] { return patient->activeSelf(); })) << "never laid on the stretcher";
   EXPECT_FALSE(lm.boy->activeSelf());
   EXPECT_GE(lm.itemrobbed, 6);
+}
+
+
+// Saved after the extinguisher crew put out a fire target and the crew took the barrier tape
+// down: on resume the target stays out, nobody is sent to it, and the tape stays down.
+TEST(RestoredLevelTest, WhatWasPutOutAndTakenDownBeforeTheSaveStaysSoOnResume) {
+  test::RealLevel game({{"gamelevel", 1}});
+  ASSERT_TRUE(game.booted());
+  SceneObject* bin = game.level().ListCurrentItemToFire.at(0).get();
+  ASSERT_TRUE(game.run(120, [&] { return !bin->activeSelf() && game.level().itemrobbed >= 2; }));
+  ASSERT_FALSE(game.level().hidedoor->activeSelf());
+  LoadSaveManager::Instance->SaveData();
+
+  game.engine.loadScene(1);
+  game.engine.flushSceneLoads();
+  game.runner.step();
+  AllWorkerController& lm = game.level();
+  ASSERT_GE(lm.itemrobbed, 2);
+  bin = lm.ListCurrentItemToFire.at(0).get();
+  EXPECT_FALSE(bin->activeSelf()) << "the bin burns again";
+  EXPECT_FALSE(lm.hidedoor->activeSelf()) << "the barrier tape is back";
+  game.run(20);
+  EXPECT_FALSE(bin->activeSelf());
+  EXPECT_FALSE(lm.hidedoor->activeSelf());
+  for (const ObjectRef& member : lm.ListWorker2)
+    if (member) {
+      EXPECT_NE(member->getComponent<Worker2Controller>()->positemidex, 0) << "sent to the bin again";
+    }
 }
 
 }  // namespace

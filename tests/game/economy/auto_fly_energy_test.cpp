@@ -86,6 +86,14 @@ TEST_F(AutoFlyEnergyTest, ATapCountsOnlyWhenItsRayHitsThePickupsLayers) {
       {"only another layer", {0, 4, 5}, 0},
       {"nothing", {5, -5, 10}, 0},
   };
+  // At rest it takes no tap at all; held still a frame into its flight it takes them all.
+  engine.input.tap(screenOf({0, 0, 10}));
+  engine.step(kFrame);
+  engine.step(kFrame);
+  EXPECT_EQ(moneyRequests(), 0) << "the resting pickup took a tap";
+  energy->fly();
+  engine.step(kFrame);
+  energy->interactionMovingPath(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int before = moneyRequests();

@@ -68,9 +68,11 @@ class LevelFixture : public ::testing::Test {
   void load(LevelSpec spec = {}, int index = 1) {
     spec_ = spec;
     std::vector<BuildEntry> entries;
+    // The final card counts the levels before it from throwaway copies (build index -1);
+    // building those would point the fixture's handles at a copy, so they stay empty.
     for (int i = 0; i < spec.scenes; ++i)
       entries.push_back({"level" + std::to_string(i), [this](Scene& s, std::string*) {
-                           build(s);
+                           if (s.buildIndex() >= 0) build(s);
                            return true;
                          }});
     engine.setBuildList(std::move(entries));

@@ -82,12 +82,12 @@ class CannonTest : public RescueFixture {
   std::vector<SceneObject*> groups;
 };
 
-TEST(CannonFlameInterval, SevenWholeSecondsSharedOutBetweenTheFlames) {
-  const std::pair<int, float> cases[] = {{1, 7}, {2, 3}, {3, 2}, {4, 1}, {7, 1}, {8, 0}, {20, 0}};
-  for (auto [flames, seconds] : cases) EXPECT_EQ(CannonScript::FlameInterval(flames), seconds) << flames;
+TEST(CannonFlameInterval, TheShrinkSharedOutSoTheLastFlameGoesJustBeforeTheGroup) {
+  const std::pair<int, float> cases[] = {{0, 3}, {1, 1.5f}, {2, 1}, {3, 0.75f}, {5, 0.5f}, {-1, 3}};
+  for (auto [flames, seconds] : cases) EXPECT_FLOAT_EQ(CannonScript::FlameInterval(flames), seconds) << flames;
 }
 
-TEST_F(CannonTest, AGroupOfThreeLosesAFlameEveryTwoSecondsAndTheBarStopsAtPointSix) {
+TEST_F(CannonTest, AGroupOfThreeLosesAFlameEveryThreeQuartersOfASecondAndTheBarStopsAtPointSix) {
   loadCannon({});
   const double start = startFinale();
   struct Check {
@@ -96,8 +96,8 @@ TEST_F(CannonTest, AGroupOfThreeLosesAFlameEveryTwoSecondsAndTheBarStopsAtPointS
     float bar;
     bool groupShown;
   };
-  const Check checks[] = {{1.95, 3, 0.0f, true}, {2.05, 2, 0.2f, true}, {3.95, 2, 0.2f, true}, {4.05, 1, 0.4f, true},
-                          {5.95, 1, 0.4f, true}, {6.05, 0, 0.6f, true}, {6.9, 0, 0.6f, true},   {7.1, 0, 0.0f, false}};
+  const Check checks[] = {{0.7, 3, 0.0f, true}, {0.8, 2, 0.2f, true}, {1.45, 2, 0.2f, true}, {1.55, 1, 0.4f, true},
+                          {2.2, 1, 0.4f, true}, {2.3, 0, 0.6f, true}, {2.9, 0, 0.6f, true},  {3.1, 0, 0.0f, false}};
   for (const Check& c : checks) {
     SCOPED_TRACE(c.at);
     stepUntil(start, c.at);
@@ -109,14 +109,16 @@ TEST_F(CannonTest, AGroupOfThreeLosesAFlameEveryTwoSecondsAndTheBarStopsAtPointS
   EXPECT_EQ(groups[1]->childCount(), activeChildren(groups[1])) << "group 1 waits for the walk";
 }
 
-TEST_F(CannonTest, TenFlamesGoOutOnePerFrameAndTheBarIsFullAfterFive) {
+TEST_F(CannonTest, TenFlamesGoOutEvenlyWithinTheShrinkAndTheBarIsFullAfterFive) {
   loadCannon({.groups = {10, 1}});
-  startFinale();
-  for (int frame = 1; frame <= 10; ++frame) {
-    engine.step(kFrame);
-    EXPECT_EQ(activeChildren(groups[0]), 10 - frame) << frame;
-    EXPECT_NEAR(fill->fillAmount(), std::min(1.0f, 0.2f * frame), 1e-5f) << frame;
+  const double start = startFinale();
+  const double interval = CannonScript::FlameInterval(10);
+  for (int out = 1; out <= 10; ++out) {
+    stepUntil(start, out * (interval + kFrame));  // each wait ends on a frame
+    EXPECT_EQ(activeChildren(groups[0]), 10 - out) << out;
+    EXPECT_NEAR(fill->fillAmount(), std::min(1.0f, 0.2f * out), 1e-5f) << out;
   }
+  EXPECT_TRUE(groups[0]->activeSelf()) << "the last flame goes before the group";
 }
 
 TEST_F(CannonTest, TheSecondGroupIsNotTouchedUntilItIsShown) {
@@ -128,7 +130,7 @@ TEST_F(CannonTest, TheSecondGroupIsNotTouchedUntilItIsShown) {
   EXPECT_EQ(groups[0]->localScale(), glm::vec3(1.0f));
   groups[1]->setActive(true);
   const double shown = engine.time.now;
-  stepUntil(shown, 2.1);
+  stepUntil(shown, 0.8);
   EXPECT_EQ(activeChildren(groups[0]), 2);
 }
 
@@ -145,24 +147,24 @@ TEST_F(CannonTest, TwoGroupFinaleWalksAimsAndOffersTheNextLevelOnlyUpToBuildInde
     EXPECT_GT(facing(groups[0]), 0.999f);
     const glm::vec3 aimedFrom = firefighter->position();
 
-    stepUntil(start, 7.1);  // group 0 out: turn and walk along +x
+    stepUntil(start, 3.1);  // group 0 out: turn and walk along +x
     EXPECT_FALSE(groups[0]->activeSelf());
     EXPECT_FALSE(jet->activeSelf());
     EXPECT_EQ(stateOf(firefighter), "be do nho cam 1 tay");
-    stepUntil(start, 8.2);
+    stepUntil(start, 4.15);
     EXPECT_GT(firefighter->forward().x, 0.999f);
 
-    stepUntil(start, 10.95);  // at the second group
+    stepUntil(start, 5.3);  // at the second group
     EXPECT_NEAR(firefighter->position().x, aimedFrom.x + CannonScript::kSideDistance, 1e-4f);
     EXPECT_NEAR(firefighter->position().z, aimedFrom.z, 1e-4f);
     EXPECT_EQ(stateOf(firefighter), "cam binh cuu hoa");
     EXPECT_TRUE(jet->activeSelf());
     EXPECT_GT(facing(groups[1]), 0.999f);
     EXPECT_NEAR(fill->fillAmount(), 0.0f, 1e-5f);
-    EXPECT_EQ(activeChildren(groups[1]), 1) << "one flame: 7 s to wait";
+    EXPECT_EQ(activeChildren(groups[1]), 1) << "one flame: it goes halfway through the shrink";
     EXPECT_FALSE(hud->popup->activeSelf());
 
-    stepUntil(start, 17.2);  // group 1 out
+    stepUntil(start, 7.6);  // group 1 out
     EXPECT_FALSE(groups[1]->activeSelf());
     EXPECT_EQ(activeChildren(groups[1]), 0);
     EXPECT_FALSE(jet->activeSelf());
@@ -174,15 +176,15 @@ TEST_F(CannonTest, TwoGroupFinaleWalksAimsAndOffersTheNextLevelOnlyUpToBuildInde
   }
 }
 
-TEST_F(CannonTest, ASingleGroupOnlyShrinksForSevenSecondsWithoutFlameStepsBarOrOffer) {
+TEST_F(CannonTest, ASingleGroupOnlyShrinksWithoutFlameStepsBarOrOffer) {
   loadCannon({.groups = {3}, .t1 = 4, .t2 = 4, .itemrobbed = 4});
   fill->setFillAmount(0.4f);
   const double start = startFinale();
-  stepUntil(start, 6.9);
+  stepUntil(start, 2.9);
   EXPECT_EQ(activeChildren(groups[0]), 3);
   EXPECT_TRUE(groups[0]->activeSelf());
   EXPECT_LT(groups[0]->localScale().x, 0.1f);
-  stepUntil(start, 7.1);
+  stepUntil(start, 3.1);
   EXPECT_FALSE(groups[0]->activeSelf());
   EXPECT_EQ(activeChildren(groups[0]), 3);
   EXPECT_FALSE(jet->activeSelf());

@@ -105,9 +105,9 @@ TEST_F(RescueContentTest, TheWaterCannonPutsOutTwoFireGroupsAndOffersTheNextLeve
   EXPECT_TRUE(script->effect->activeSelf());
   EXPECT_TRUE(sounding(0)) << "the water sounds while the jet is on";
   EXPECT_NEAR(firefighter->position().z, 62.5f, 1e-4f);
-  stepUntil(started, 6.5);
+  stepUntil(started, 2.9);
   EXPECT_NEAR(bar->child(0)->getComponent<Image>()->fillAmount(), 0.6f, 1e-5f);
-  stepUntil(started, 18);
+  stepUntil(started, 7.6);
   EXPECT_FALSE(fire0->activeSelf());
   EXPECT_FALSE(fire1->activeSelf());
   EXPECT_NEAR(firefighter->position().x, 1.5f, 1e-4f);
