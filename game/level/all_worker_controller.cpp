@@ -5,7 +5,7 @@
 
 #include "game/crew/pool_object_manager.h"
 #include "game/economy/all_button_script.h"
-#include "game/economy/upgrade_price.h"
+#include "game/economy/round_rules.h"
 #include "game/economy/upgrade_shop.h"
 #include "game/level/item_take_away.h"
 #include "game/level/level_links.h"
@@ -54,6 +54,7 @@ FC_REGISTER_COMPONENT(AllWorkerController) {
       .field("levelSpeed", &AllWorkerController::levelSpeed)
       .field("levelWorker", &AllWorkerController::levelWorker)
       .field("levelGame", &AllWorkerController::levelGame)
+      .field("round", &AllWorkerController::round)
       .field("moneyTotal", &AllWorkerController::moneyTotal)
       .field("tapspeedup", &AllWorkerController::tapspeedup)
       .field("boosterspeedup", &AllWorkerController::boosterspeedup)
@@ -179,6 +180,10 @@ void AllWorkerController::reportMissingContent() {
     log::warn("AllWorkerController on '" + object().path() + "': Worker2Template is not set; expected it for the extinguisher crew");
   if (boy && !cangboy) log::warn("AllWorkerController on '" + object().path() + "': boy has no stretcher; expected cangboy");
   if (girl && !canggirl) log::warn("AllWorkerController on '" + object().path() + "': girl has no stretcher; expected canggirl");
+}
+
+float AllWorkerController::roundPay(float base) const {
+  return static_cast<float>(base * roundPayFactor(round));
 }
 
 const BaseWorker* AllWorkerController::stats() const {
@@ -368,7 +373,7 @@ void AllWorkerController::MoneyOfflineIncome() {
   offlineTime = static_cast<float>(UnitConverter::Offline(prefs().getString("exittime", "")));
   AllButtonScript* hud = allButtonScript.get();
   if (!hud) return;
-  const int basis = rewardBasis(hud->strengcostbase, hud->strengcostmulti, levelStreng, hud->speedcostmulti, levelSpeed);
+  const int basis = rewardBasis(*hud, *this);
   const std::optional<float> amount = offlineEarnings(offlineRate(basis), offlineTime);
   if (!amount) return;
   setActive(hud->popupEarning, true);

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "game/economy/all_button_script.h"
-#include "game/economy/upgrade_price.h"
+#include "game/economy/round_rules.h"
 #include "platform/clock/local_clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -89,6 +89,12 @@ void LoadSaveManager::LoadData() {
   c->levelStreng = savedLevel("levelStreng", 1, kUpgradeLevelCeiling);
   c->levelSpeed = savedLevel("levelSpeed", 1, kUpgradeLevelCeiling);
   c->levelWorker = savedLevel("levelWorker", 1, AllButtonScript::kSquadMaxLevel);
+  // A record from before rounds has no "round": it is the first.
+  const int round = store.getInt("round", 1);
+  c->round = std::clamp(round, 1, kMaxRound);
+  if (c->round != round)
+    log::warn("saved \"round\" " + std::to_string(round) + " is not a round (expected 1.." + std::to_string(kMaxRound) +
+              "); using " + std::to_string(c->round));
 }
 
 void LoadSaveManager::SaveData() {
@@ -102,6 +108,7 @@ void LoadSaveManager::SaveData() {
   store.setInt("levelSpeed", c->levelSpeed);
   store.setInt("levelWorker", c->levelWorker);
   store.setInt("gamelevel", c->levelGame);
+  store.setInt("round", c->round);
   timeexit = formatLocalTime(localClock().now());
   store.setString("exittime", timeexit);
   // A failed commit keeps the previous record whole; the store warns.
@@ -133,6 +140,7 @@ std::string findSaveRecordProblem(const PrefsStore::Entries& record, int buildLi
       {"levelStreng", kInt, 1, kUpgradeLevelCeiling},
       {"levelSpeed", kInt, 1, kUpgradeLevelCeiling},
       {"levelWorker", kInt, 1, AllButtonScript::kSquadMaxLevel},
+      {"round", kInt, 1, kMaxRound},
       {"exittime", kText, 0, 0},
       {"musicState", kInt, 0, 1},
       {"soundState", kInt, 0, 1},

@@ -4,7 +4,8 @@
 //
 // Keys (store type, default when absent):
 //   "moneyTotal" float 0, "numItemRobbed" int 0, "gamelevel" int 1, "levelStreng" int 1,
-//   "levelSpeed" int 1, "levelWorker" int 1, "exittime" text "" (local "YYYY-MM-DD HH:MM:SS").
+//   "levelSpeed" int 1, "levelWorker" int 1, "round" int 1, "exittime" text "" (local
+//   "YYYY-MM-DD HH:MM:SS"). A record from before rounds has no "round" and loads as round 1.
 // LoadData runs when the level manager starts; SaveData runs on pause (going to the
 // background), on quit and from the next-level command. Loaded values that no play can
 // produce are replaced, one warning each: a negative or infinite balance by 0, an upgrade

@@ -1,7 +1,7 @@
 #pragma once
 // Offline earnings: money offered to a returning player for the time away.
 //
-// The rate c is 1.5 % of the reward basis (see game/economy/upgrade_price.h). The amount
+// The rate c is 1.5 % of the reward basis (the next Strength and Speed prices, game/economy/upgrade_shop.h). The amount
 // grows by one c per 5 s for the first 5 minutes, one per 50 s up to an hour, one per 500 s
 // up to eight hours, and then stays at its cap of 176.4 c. Under a minute away there is no
 // offer. All arithmetic is single precision, each product formed before its division, so

@@ -107,16 +107,21 @@ TEST_F(NextLevelTest, WithoutALevelSceneAfterThisOneNothingChanges) {
   EXPECT_EQ(engine.activeScene()->buildIndex(), 3);
 }
 
-TEST_F(NextLevelTest, PlayAgainOnTheFinalCardStartsOverAtLevelOneWithMoneyAndUpgrades) {
+TEST_F(NextLevelTest, PlayAgainOnTheFinalCardStartsTheNextRoundAtLevelOneWithTheMoneyAndAFreshCrew) {
   store.setInt("gamelevel", 3);
   store.setInt("numItemRobbed", 12);  // cleared: the final card is up
   store.setFloat("moneyTotal", 1234);
   store.setInt("levelSpeed", 5);
+  store.setInt("levelStreng", 7);
+  store.setInt("levelWorker", 3);  // a record from before rounds: no "round", so the first
   load({}, 3);
   ASSERT_TRUE(popupFinal->activeSelf());
+  ASSERT_EQ(level->round, 1);
   hud->PlayAgainBtt();
 
   EXPECT_EQ(store.getInt("gamelevel", 0), 1);
+  EXPECT_EQ(store.getInt("round", 0), 2);
+  EXPECT_EQ(store.getInt("levelSpeed", 0), 1);
   EXPECT_EQ(store.getInt("numItemRobbed", -1), 0);
   EXPECT_FALSE(popup->activeSelf());
   EXPECT_FALSE(popupFinal->activeSelf());
@@ -127,7 +132,10 @@ TEST_F(NextLevelTest, PlayAgainOnTheFinalCardStartsOverAtLevelOneWithMoneyAndUpg
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->itemrobbed, 0);
   EXPECT_FLOAT_EQ(first->moneyTotal, 1234);
-  EXPECT_EQ(first->levelSpeed, 5);
+  EXPECT_EQ(first->round, 2);
+  EXPECT_EQ(first->levelSpeed, 1);
+  EXPECT_EQ(first->levelStreng, 1);
+  EXPECT_EQ(first->levelWorker, 1);
   EXPECT_FALSE(popupFinal->activeSelf()) << "a fresh level 1 shows no card";
 }
 
