@@ -56,6 +56,7 @@ FC_REGISTER_COMPONENT(AllWorkerController) {
       .field("levelGame", &AllWorkerController::levelGame)
       .field("round", &AllWorkerController::round)
       .field("moneyTotal", &AllWorkerController::moneyTotal)
+      .field("moneyEarned", &AllWorkerController::moneyEarned)
       .field("tapspeedup", &AllWorkerController::tapspeedup)
       .field("boosterspeedup", &AllWorkerController::boosterspeedup)
       .field("timetapspeedup", &AllWorkerController::timetapspeedup)

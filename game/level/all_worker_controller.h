@@ -66,6 +66,7 @@ class AllWorkerController : public Component {
   int levelGame = 1;     ///< build index of this level scene (1 = first level)
   int round = 1;         ///< round of the three buildings, 1 and up (game/economy/round_rules.h)
   float moneyTotal = 0;  ///< money balance
+  float moneyEarned = 0; ///< paid out in this scene so far (deliveries, flames, the landing)
   bool tapspeedup = false;        ///< a tap speed-up is running
   bool boosterspeedup = false;    ///< the double-speed reward is running
   float timetapspeedup = 0;       ///< seconds left of the tap speed-up
