@@ -5,12 +5,12 @@
 // while prices grow by less, so each round buys a little more than the one before:
 //
 //   pay            = what the thing, flame or landing pays × 2^(round − 1)
-//   Strength/Speed = costbase × (1 + costmulti %)^(L − 1) × 1.1^(building − 1) × 1.8^(round − 1)
-//   Squad          = (costbase + costmulti × L × (L − 1)) × 1.1^(building − 1) × 1.8^(round − 1)
+//   Strength/Speed = costbase × (1 + costmulti %)^(L − 1) × 1.1^(building − 1) × 1.75^(round − 1)
+//   Squad          = (costbase + costmulti × L × (L − 1)) × 1.1^(building − 1) × 1.75^(round − 1)
 //
 // (L the upgrade level, building the build index 1..3). No price drops at a level change for
 // the same upgrade level: each building on costs 10 % more, and the first building of a round
-// 1.8 / 1.21 times the last one of the round before.
+// 1.75 / 1.21 times the last one of the round before.
 #include <optional>
 
 namespace fc {
@@ -28,7 +28,7 @@ inline constexpr double kBuildingPriceStep = 1.1;
 /// Each finished round multiplies all pay by this ...
 inline constexpr double kRoundPayFactor = 2.0;
 /// ... and all prices by this.
-inline constexpr double kRoundPriceFactor = 1.8;
+inline constexpr double kRoundPriceFactor = 1.75;
 
 /// The station's pay multiplier in `round` (1 in the first): 2^(round − 1), round clamped to 1..kMaxRound.
 double roundPayFactor(int round);

@@ -29,8 +29,8 @@ TEST(RoundRulesTest, PricesGrowWithTheLevelTheBuildingAndTheRound) {
   };
   const Case cases[] = {
       {1, 1, 1, 100, 200},       {2, 1, 1, 110, 800},          {3, 1, 1, 121, 2000},
-      {1, 1, 2, 110, 220},       {1, 1, 3, 121, 242},          {1, 2, 1, 180, 360},
-      {2, 3, 2, 392, 2851},  // 110 × 1.1 × 1.8²; 800 × 1.1 × 3.24
+      {1, 1, 2, 110, 220},       {1, 1, 3, 121, 242},          {1, 2, 1, 175, 350},
+      {2, 3, 2, 371, 2695},  // 110 × 1.1 × 1.75²; 800 × 1.1 × 1.75²
       {3000, 1, 1, std::nullopt, std::nullopt},  // past the int range: sold out
   };
   for (const Case& c : cases) {
