@@ -39,6 +39,9 @@ class AllButtonScript : public Component {
   ObjectRef popupNextScene;       ///< next-level offer
   ObjectRef popupFinal;           ///< the card after the last level (optional before it)
   Handle<Text> finalsummary;      ///< what the final card says was rescued
+  Handle<Text> clearedtime;       ///< optional: the building's time and best on the next-level offer
+  Handle<Text> finaltime;         ///< optional: the same on the final card
+  Handle<Text> offlineaway;       ///< optional: how long the player was away, on the offline popup
   ObjectRef popupEarning;         ///< offline-earnings popup
   ObjectRef popupGetMoney;        ///< money-reward popup
   ObjectRef popupAdNotAvailable;  ///< shown when no video can be played

@@ -57,6 +57,7 @@ FC_REGISTER_COMPONENT(AllWorkerController) {
       .field("round", &AllWorkerController::round)
       .field("moneyTotal", &AllWorkerController::moneyTotal)
       .field("moneyEarned", &AllWorkerController::moneyEarned)
+      .field("levelTime", &AllWorkerController::levelTime)
       .field("tapspeedup", &AllWorkerController::tapspeedup)
       .field("boosterspeedup", &AllWorkerController::boosterspeedup)
       .field("timetapspeedup", &AllWorkerController::timetapspeedup)
@@ -196,6 +197,7 @@ const BaseWorker* AllWorkerController::stats() const {
 
 void AllWorkerController::onFrame() {
   const float dt = engine().time.delta;
+  if (t2itemcout == 0 || itemrobbed < t2itemcout) levelTime += dt;
   if (boosterspeedup) timeboosterspeedup -= dt;
   if (timeboosterspeedup <= 0) boosterspeedup = false;
   // Any press counts, HUD buttons included: tapping is how the player hurries the crew. Space
@@ -380,6 +382,7 @@ void AllWorkerController::MoneyOfflineIncome() {
   setActive(hud->popupEarning, true);
   moneyoffline = *amount;
   if (hud->offlineincome) hud->offlineincome->setText(UnitConverter::Convert(static_cast<double>(*amount)));
+  if (hud->offlineaway) hud->offlineaway->setText(awayText(offlineTime));
 }
 
 // --- upgrade buttons -------------------------------------------------------------------------

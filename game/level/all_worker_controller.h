@@ -67,6 +67,7 @@ class AllWorkerController : public Component {
   int round = 1;         ///< round of the three buildings, 1 and up (game/economy/round_rules.h)
   float moneyTotal = 0;  ///< money balance
   float moneyEarned = 0; ///< paid out in this scene so far (deliveries, flames, the landing)
+  float levelTime = 0;   ///< seconds played in this building until it is cleared (saved)
   bool tapspeedup = false;        ///< a tap speed-up is running
   bool boosterspeedup = false;    ///< the double-speed reward is running
   float timetapspeedup = 0;       ///< seconds left of the tap speed-up

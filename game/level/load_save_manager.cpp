@@ -89,6 +89,8 @@ void LoadSaveManager::LoadData() {
   c->levelStreng = savedLevel("levelStreng", 1, kUpgradeLevelCeiling);
   c->levelSpeed = savedLevel("levelSpeed", 1, kUpgradeLevelCeiling);
   c->levelWorker = savedLevel("levelWorker", 1, AllButtonScript::kSquadMaxLevel);
+  c->levelTime = store.getFloat("levelTime", 0);
+  if (!(c->levelTime >= 0) || std::isinf(c->levelTime)) c->levelTime = 0;  // a clock, not a record to trust
   // A record from before rounds has no "round": it is the first.
   const int round = store.getInt("round", 1);
   c->round = std::clamp(round, 1, kMaxRound);
@@ -109,6 +111,7 @@ void LoadSaveManager::SaveData() {
   store.setInt("levelWorker", c->levelWorker);
   store.setInt("gamelevel", c->levelGame);
   store.setInt("round", c->round);
+  store.setFloat("levelTime", levelFinished ? 0 : c->levelTime);
   timeexit = formatLocalTime(localClock().now());
   store.setString("exittime", timeexit);
   // A failed commit keeps the previous record whole; the store warns.
@@ -141,6 +144,12 @@ std::string findSaveRecordProblem(const PrefsStore::Entries& record, int buildLi
       {"levelSpeed", kInt, 1, kUpgradeLevelCeiling},
       {"levelWorker", kInt, 1, AllButtonScript::kSquadMaxLevel},
       {"round", kInt, 1, kMaxRound},
+      {"levelTime", kFloat, 0, maxFloat},
+      {"bestTime1", kFloat, 0, maxFloat},
+      {"bestTime2", kFloat, 0, maxFloat},
+      {"bestTime3", kFloat, 0, maxFloat},
+      {"hintTapDone", kInt, 0, 1},
+      {"hintBuyDone", kInt, 0, 1},
       {"exittime", kText, 0, 0},
       {"musicState", kInt, 0, 1},
       {"soundState", kInt, 0, 1},

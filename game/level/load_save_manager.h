@@ -5,7 +5,10 @@
 // Keys (store type, default when absent):
 //   "moneyTotal" float 0, "numItemRobbed" int 0, "gamelevel" int 1, "levelStreng" int 1,
 //   "levelSpeed" int 1, "levelWorker" int 1, "round" int 1, "exittime" text "" (local
-//   "YYYY-MM-DD HH:MM:SS"). A record from before rounds has no "round" and loads as round 1.
+//   "YYYY-MM-DD HH:MM:SS"), "levelTime" float 0 (seconds played in the building). A record
+//   from before rounds has no "round" and loads as round 1. Kept beside them by the game and
+//   not by this manager: "bestTime1".."bestTime3" (game/level/building_times.h), "hintTapDone"
+//   and "hintBuyDone" (game/economy/first_run_hints.h).
 // LoadData runs when the level manager starts; SaveData runs on pause (going to the
 // background), on quit and from the next-level command. Loaded values that no play can
 // produce are replaced, one warning each: a negative or infinite balance by 0, an upgrade

@@ -8,6 +8,7 @@
 // the amounts are the same on every device:
 //   basis 200 (c = 3): 60 s -> 36, 300 s -> 180, 3600 s -> 378, 28800 s and more -> 529.2
 #include <optional>
+#include <string>
 
 namespace fc {
 
@@ -18,6 +19,8 @@ inline constexpr float kOfflineCapSeconds = 28800;
 
 /// c = basis × 0.015 in single precision.
 float offlineRate(int basis);
+/// The welcome-back card's line for `seconds` away: "You were away 3h 12m; the crew earned".
+std::string awayText(float seconds);
 /// The amount for `seconds` away at rate `c`; nothing under a minute (also when negative:
 /// the clock was set back).
 std::optional<float> offlineEarnings(float c, float seconds);
