@@ -17,7 +17,7 @@ class FirstRunHints : public Component {
  public:
   static constexpr const char* kTapKey = "hintTapDone";
   static constexpr const char* kBuyKey = "hintBuyDone";
-  static constexpr float kAboveButton = 200;  ///< reference units from a button's centre to the pointer
+  static constexpr float kAboveButton = 250;  ///< reference units from a button's centre to the pointer
   static constexpr float kBobUnits = 14;      ///< how far the pointer bobs up and down
 
   ObjectRef pointer;  ///< the bubble; hidden while no hint is due
