@@ -18,7 +18,9 @@ std::optional<float> offlineEarnings(float c, float t) {
 }
 
 std::string awayText(float seconds) {
-  return "You were away " + UnitConverter::ConvertTime(static_cast<int>(std::lround(seconds))) + "; the crew earned";
+  std::string away = UnitConverter::ConvertTime(static_cast<int>(std::lround(seconds)));
+  while (!away.empty() && away.back() == ' ') away.pop_back();  // "1h " for a whole hour
+  return "Away " + away + ": the crew earned";
 }
 
 }  // namespace fc

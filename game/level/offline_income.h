@@ -19,7 +19,7 @@ inline constexpr float kOfflineCapSeconds = 28800;
 
 /// c = basis × 0.015 in single precision.
 float offlineRate(int basis);
-/// The welcome-back card's line for `seconds` away: "You were away 3h 12m; the crew earned".
+/// The welcome-back card's line for `seconds` away: "Away 3h 12m: the crew earned".
 std::string awayText(float seconds);
 /// The amount for `seconds` away at rate `c`; nothing under a minute (also when negative:
 /// the clock was set back).
