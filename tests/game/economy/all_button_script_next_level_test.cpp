@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/economy/round_rules.h"
 #include "game/level/load_save_manager.h"
 #include "platform/ui/button.h"
 #include "tests/game/level/level_fixture.h"
@@ -137,6 +138,15 @@ TEST_F(NextLevelTest, PlayAgainOnTheFinalCardStartsTheNextRoundAtLevelOneWithThe
   EXPECT_EQ(first->levelStreng, 1);
   EXPECT_EQ(first->levelWorker, 1);
   EXPECT_FALSE(popupFinal->activeSelf()) << "a fresh level 1 shows no card";
+}
+
+TEST_F(NextLevelTest, PlayAgainInTheLastRoundPlaysThatRoundAgain) {
+  store.setInt("gamelevel", 3);
+  store.setInt("numItemRobbed", 12);
+  store.setInt("round", kMaxRound);
+  load({}, 3);
+  hud->PlayAgainBtt();
+  EXPECT_EQ(store.getInt("round", 0), kMaxRound);
 }
 
 }  // namespace

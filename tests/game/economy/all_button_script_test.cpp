@@ -1,5 +1,6 @@
 // The upgrade shop: purchases, labels, button states, offline collection and its events.
 #include "game/economy/all_button_script.h"
+#include "game/economy/gain_note.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,34 @@ TEST_F(UpgradeShopTest, ASquadPurchaseAtExactlyThePriceLeavesNothingAndFieldsOne
   const analytics::Event& e = analytics::recentEvents().back();
   EXPECT_EQ(e.name, "squad");
   EXPECT_EQ(e.valueToSum, 2.0f);
+}
+
+TEST_F(UpgradeShopTest, EachPurchaseSaysWhatItGaveForAMoment) {
+  load();
+  SceneObject* note = hud->object().createChild("PurchaseNote");
+  note->addComponent<Text>();
+  note->addComponent<GainNote>();
+  note->setActive(false);
+  hud->purchasenote = note;
+  struct Case {
+    void (AllButtonScript::*buy)();
+    const char* says;
+  };
+  const Case cases[] = {{&AllButtonScript::BuySpeed, "+1% walk speed"},
+                        {&AllButtonScript::BuyStreng, "+1% carry speed"},
+                        {&AllButtonScript::BuyWorker, "+1 crew member"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    level->moneyTotal = 1000;
+    (hud->*c.buy)();
+    ASSERT_TRUE(note->activeSelf());
+    EXPECT_EQ(note->getComponent<Text>()->text(), c.says);
+    stepSeconds(GainNote::kShowSeconds + GainNote::kFadeSeconds + 0.1);
+    EXPECT_FALSE(note->activeSelf()) << "gone again";
+  }
+  level->moneyTotal = 0;
+  hud->BuySpeed();
+  EXPECT_FALSE(note->activeSelf()) << "a purchase that did not happen says nothing";
 }
 
 TEST_F(UpgradeShopTest, APurchaseTheBalanceDoesNotCoverChangesNothing) {

@@ -8,7 +8,9 @@
 #include <map>
 #include <tuple>
 
+#include "game/economy/round_badge.h"
 #include "game/economy/upgrade_shop.h"
+#include "game/level/all_worker_controller.h"
 #include "tests/support/real_level.h"
 
 namespace fc {
@@ -38,6 +40,14 @@ TEST(RoundRulesTest, PricesGrowWithTheLevelTheBuildingAndTheRound) {
     EXPECT_EQ(walkUpgradePrice(100, 10, c.level, c.round, c.building), c.walk);
     EXPECT_EQ(squadPrice(200, 300, c.level, c.round, c.building), c.squad);
   }
+}
+
+TEST(RoundRulesTest, TheRankLineShowsTheRoundItsPayAndTheLevelsIncomeOnceItHasRun) {
+  AllWorkerController level;
+  level.round = 3;
+  level.moneyEarned = 600;
+  EXPECT_EQ(RoundBadge::text(level, 5), "Rank 3 \u00b7 pay x4") << "too early to say";
+  EXPECT_EQ(RoundBadge::text(level, 30), "Rank 3 \u00b7 pay x4 \u00b7 $1.2K/min");
 }
 
 TEST(RoundRulesTest, OnTheRealContentNoPriceDropsAtALevelChange) {
