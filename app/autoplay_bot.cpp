@@ -12,24 +12,6 @@
 namespace fc {
 namespace {
 
-const char* upgradeName(Upgrade u) {
-  switch (u) {
-    case Upgrade::Squad: return "Squad";
-    case Upgrade::Strength: return "Strength";
-    case Upgrade::Speed: return "Speed";
-  }
-  return "?";
-}
-
-int levelOf(const AllWorkerController& level, Upgrade u) {
-  switch (u) {
-    case Upgrade::Squad: return level.levelWorker;
-    case Upgrade::Strength: return level.levelStreng;
-    case Upgrade::Speed: return level.levelSpeed;
-  }
-  return 0;
-}
-
 std::string money(float amount) { return UnitConverter::Convert(static_cast<double>(amount)); }
 
 bool shown(const ObjectRef& o) { return o && o->activeInHierarchy(); }
@@ -57,6 +39,12 @@ void AutoplayBot::step(Engine& engine) {
       say(engine, "pressed the next-level offer");
       return;
     }
+  }
+  // The final card: a new round, as a player who wants to go on would.
+  if (shown(hud->popupFinal) && !offerPressed_ && pressBinding(engine, *hud->popupFinal, "PlayAgainBtt")) {
+    offerPressed_ = true;
+    say(engine, "pressed Play again (round " + std::to_string(level->round + 1) + ")");
+    return;
   }
   if (!pending_ && buyCheapest(engine, *hud, *level)) return;
   if (engine.time.now - lastTap_ >= tapPause_) {
@@ -90,7 +78,7 @@ void AutoplayBot::watchLevel(Engine& engine, AllWorkerController* level) {
 
 void AutoplayBot::watchPurchase(Engine& engine, AllWorkerController& level) {
   if (!pending_) return;
-  const int now = levelOf(level, pending_->upgrade);
+  const int now = upgradeLevel(level, pending_->upgrade);
   if (now > pending_->levelBefore) {
     say(engine, std::string("bought ") + upgradeName(pending_->upgrade) + " -> " +
                     (pending_->upgrade == Upgrade::Squad ? std::to_string(now) + "/20" : "Lv." + std::to_string(now)) +
@@ -125,7 +113,7 @@ bool AutoplayBot::buyCheapest(Engine& engine, AllButtonScript& hud, AllWorkerCon
   if (!best) return false;
   Button* b = upgradeButton(hud, *best)->getComponent<Button>();
   if (!press(engine, *b)) return false;
-  pending_ = PendingPurchase{*best, levelOf(level, *best), bestPrice, engine.time.now};
+  pending_ = PendingPurchase{*best, upgradeLevel(level, *best), bestPrice, engine.time.now};
   return true;
 }
 

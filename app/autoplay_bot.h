@@ -6,7 +6,7 @@
 //
 // Each look (at most one press in flight at a time), in this order:
 //   1. an offline-earnings popup is open: press its collect button;
-//   2. the next-level offer is open: press its button;
+//   2. the next-level offer is open: press its button; the final card: press Play again;
 //   3. buy the cheapest upgrade whose button is interactable;
 //   4. otherwise tap an empty spot of the screen, about twice a second (the tap speed-up):
 //      like a person's, the pause between two taps varies, from 0.5 to 0.6 s, drawn from

@@ -57,7 +57,7 @@ ChaosInvariants::ChaosInvariants() {
     const AllWorkerController* c = saver.allWorkerController.get();
     if (!c) return;
     saves_.push_back({c->moneyTotal, saver.levelFinished ? 0 : c->itemrobbed, c->levelStreng, c->levelSpeed,
-                      c->levelWorker, c->levelGame});
+                      c->levelWorker, c->levelGame, c->round});
   };
 }
 
@@ -85,7 +85,10 @@ double ChaosInvariants::clearBound(const AllWorkerController& level) {
 
 std::optional<BrokenInvariant> ChaosInvariants::check(Engine& engine) {
   if (broken_) return broken_;
-  if (bootLevel_ == -1 && played_ == 0 && !level_) bootLevel_ = storedLevel();
+  if (bootLevel_ == -1 && played_ == 0 && !level_) {
+    bootLevel_ = storedLevel();
+    storedRound_ = prefs().getInt("round", 1);
+  }
   watchScene(engine);
   auto first = checkRecord(engine);
   if (!first) first = checkLevel(engine, AllWorkerController::Instance);
@@ -128,6 +131,16 @@ std::optional<BrokenInvariant> ChaosInvariants::checkLevel(Engine& engine, AllWo
       return BrokenInvariant{"gamelevel", "the stored level went back from " + std::to_string(storedLevel_) + " to " +
                                               (stored == -1 ? std::string("none") : std::to_string(stored))};
     storedLevel_ = stored;
+  }
+  // The round only ever moves on, by one, at the final card's Play again (a new game from an
+  // empty store is round 1 again).
+  const int round = stored == -1 ? 1 : prefs().getInt("round", 1);
+  if (round != storedRound_) {
+    const bool playAgain = startOverAllowed_ && stored == 1 && round == storedRound_ + 1;
+    if (!playAgain && stored != -1)
+      return BrokenInvariant{"round", "the stored round went from " + std::to_string(storedRound_) + " to " +
+                                          std::to_string(round) + (round > storedRound_ ? " without Play again" : "")};
+    storedRound_ = round;
   }
   if (level != level_.get()) {
     level_ = level;
@@ -228,6 +241,7 @@ std::optional<BrokenInvariant> ChaosInvariants::checkRecord(Engine&) {
   if (auto b = differs("levelSpeed", s.speed, store.getInt("levelSpeed", -1))) return b;
   if (auto b = differs("levelWorker", s.worker, store.getInt("levelWorker", -1))) return b;
   if (auto b = differs("gamelevel", s.level, store.getInt("gamelevel", -1))) return b;
+  if (auto b = differs("round", s.round, store.getInt("round", -1))) return b;
   const std::string exit = store.getString("exittime", "");
   const std::optional<double> at = parseLocalTime(exit), before = parseLocalTime(lastExitTime_);
   if (at && before && *at < *before)

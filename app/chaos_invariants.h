@@ -5,6 +5,8 @@
 //                (never past it, never back) except at a start over the player meant (the
 //                final card's Play again, or a new game from an empty store); a
 //                level that comes up is the next one, or at boot the stored one;
+//   "round"      the stored round moves on by one at the final card's Play again and
+//                otherwise never changes (a new game from an empty store is round 1);
 //   "popup"      every popup or card that is open has, within kPopupSeconds, closed or had
 //                one of its own controls reachable by a press (hit-tested at its centre); a
 //                bare layer (a popup with nothing in it) counts any reachable control over it;
@@ -84,7 +86,7 @@ class ChaosInvariants {
 
   struct SavedState {
     float money = 0;
-    int delivered = 0, streng = 0, speed = 0, worker = 0, level = 0;
+    int delivered = 0, streng = 0, speed = 0, worker = 0, level = 0, round = 0;
   };
 
   LogCapture log_;
@@ -96,6 +98,7 @@ class ChaosInvariants {
   int played_ = 0;            // build index of the last level that came up (0: none yet)
   int bootLevel_ = -1;        // the stored level when the game came up (-1: none stored)
   int storedLevel_ = -1;      // the stored "gamelevel" last seen (-1: none)
+  int storedRound_ = 1;       // the stored "round" last seen (1 when none)
   bool startOverAllowed_ = false;
   double levelSince_ = 0;
   double levelBound_ = 0;

@@ -74,6 +74,7 @@ void PlayLog::step(Engine& engine) {
       write({{"t", seconds(now_)},
              {"event", "level_start"},
              {"level", levelNumber_},
+             {"round", level->round},
              {"scene", scene ? scene->name() : std::string()},
              {"things", level->t2itemcout},
              {"delivered", level->itemrobbed},

@@ -4,8 +4,8 @@
 //   {"t":17.1,"event":"purchase","level":1,"upgrade":"Speed","upgrade_level":2,"price":100,"balance":35}
 // Every line has the game time "t" (seconds since the start), "event" and "level" (the
 // level scene's build index). The events and their values:
-//   level_start    scene, things (the building's count), delivered (restored count), balance,
-//                  squad, strength, speed (upgrade levels)
+//   level_start    round, scene, things (the building's count), delivered (restored count),
+//                  balance, squad, strength, speed (upgrade levels)
 //   payout         source (a thing's kind "Tiny" ... "ExtremeLarge", "flame", "mother",
 //                  "child"), amount (0 for things that pay nothing), balance
 //   purchase       upgrade, upgrade_level (after it), price, balance

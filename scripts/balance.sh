@@ -3,10 +3,12 @@
 # run per core, each on its own throw-away data folder) and turns the play logs into figures,
 # a CSV and plots (scripts/balance_report.py).
 #
-#   bash scripts/balance.sh [runs] [game-seconds] [--content DIR ...] [--chaos] [--jobs N] [--out DIR]
+#   bash scripts/balance.sh [runs] [game-seconds] [--rounds N] [--content DIR ...] [--chaos] [--jobs N] [--out DIR]
 #
 #   runs            runs per content folder, seeds 1..runs (default 100)
-#   game-seconds    game time of each run (default 1500: the whole game and its last finale)
+#   game-seconds    game time of each run (default 1500: the whole game and its last finale;
+#                   with --rounds N, 1100 × N: N rounds of the three buildings)
+#   --rounds N      report rounds 1 to N (the bot presses Play again after each round)
 #   --content DIR   content folder to play (default: content/); give two to compare them
 #   --chaos         play with the chaos player instead of the tidy bot
 #   --jobs N        runs at once (default: the number of cores)
@@ -18,10 +20,11 @@ set -euo pipefail
 caller="${FIRECREW_CALLER_DIR:-$PWD}"  # where the user stands, for setup.sh's hint
 cd "$(dirname "$0")/.."
 
-usage() { echo "balance: $1 (usage: scripts/balance.sh [runs] [game-seconds] [--content DIR ...] [--chaos] [--jobs N] [--out DIR])" >&2; exit 2; }
+usage() { echo "balance: $1 (usage: scripts/balance.sh [runs] [game-seconds] [--rounds N] [--content DIR ...] [--chaos] [--jobs N] [--out DIR])" >&2; exit 2; }
 
 runs=100
-seconds=1500
+seconds=""
+rounds=1
 contents=()
 player=--autoplay
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -31,9 +34,10 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --content) [ $# -ge 2 ] || usage "--content needs a folder"; contents+=("$2"); shift 2 ;;
     --chaos) player=--chaos; shift ;;
+    --rounds) [ $# -ge 2 ] || usage "--rounds needs a number"; rounds="$2"; shift 2 ;;
     --jobs) [ $# -ge 2 ] || usage "--jobs needs a number"; jobs="$2"; shift 2 ;;
     --out) [ $# -ge 2 ] || usage "--out needs a folder"; out="$2"; shift 2 ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) usage "unknown option $1" ;;
     *)
       case $positional in
@@ -47,6 +51,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || usage "runs must be a whole number above 0, got $runs"
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || usage "--rounds must be a whole number above 0, got $rounds"
+[ -n "$seconds" ] || { [ "$rounds" -gt 1 ] && seconds=$((1100 * rounds)); } || seconds=1500
 [[ "$seconds" =~ ^[0-9]+([.][0-9]+)?$ && "$seconds" != 0 ]] || usage "game-seconds must be a number above 0, got $seconds"
 [[ "$jobs" =~ ^[1-9][0-9]*$ ]] || usage "--jobs must be a whole number above 0, got $jobs"
 [ ${#contents[@]} -gt 0 ] || contents=("content")
@@ -122,7 +128,7 @@ echo >&2
 
 args=()
 for i in "${!labels[@]}"; do args+=("${labels[$i]}=${contents[$i]}"); done
-"$python" scripts/balance_report.py "$out" "${args[@]}"
+"$python" scripts/balance_report.py "$out" --rounds "$rounds" "${args[@]}"
 echo "balance report: $out/summary.md"
 # A run that failed (the chaos player found a broken invariant, the game crashed) is a finding:
 # its console is kept next to its play log, and the status says so.

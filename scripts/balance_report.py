@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Turns the play logs of a balance run (scripts/balance.sh) into a report.
 
-    balance_report.py OUT LABEL=CONTENT [LABEL=CONTENT]
+    balance_report.py OUT [--rounds N] LABEL=CONTENT [LABEL=CONTENT]
 
 Reads OUT/logs/LABEL/seed-N.jsonl (the game's --play-log) and seed-N.status, and writes into
 OUT: events.csv (every event of every run), runs.csv (one line a run), money_over_time.png,
 waits.png, level_lengths.png and summary.md. The events that pace a level are its start, each
-purchase and its clearing; a wait is the time between two of them.
+purchase and its clearing; a wait is the time between two of them. The per-level figures are
+those of the first round; with --rounds N (the bot presses Play again) summary.md also has a
+table per round up to N and rounds.png the lengths and worst waits of every round.
 """
 import csv
 import json
@@ -39,11 +41,13 @@ def read_runs(out, label):
 
 
 def split_levels(events):
-    """The events of each visit to a level: {level: [events from its start on]}; the first visit."""
+    """The events of each visit to a level: {(round, level): [events from its start on]}; the
+    first visit in each round (a log from before rounds is all round 1)."""
     levels, current = {}, None
     for e in events:
         if e["event"] == "level_start":
-            current = e["level"] if e["level"] not in levels else None
+            key = (e.get("round", 1), e["level"])
+            current = key if key not in levels else None
             if current is not None:
                 levels[current] = []
         if current is not None and e["event"] != "end":
@@ -95,15 +99,16 @@ def mean(values):
 def write_csvs(out, variants):
     with open(Path(out, "events.csv"), "w", newline="") as f:
         w = csv.writer(f)
-        w.writerow(["variant", "seed", "t", "level", "t_in_level", "event", "source", "amount", "price", "upgrade_level", "balance"])
+        w.writerow(["variant", "seed", "t", "round", "level", "t_in_level", "event", "source", "amount", "price",
+                    "upgrade_level", "balance"])
         for label, runs in variants.items():
             for run in runs:
-                start = None
+                start, in_round = None, 1
                 for e in run["events"]:
                     if e["event"] == "level_start":
-                        start = e["t"]
+                        start, in_round = e["t"], e.get("round", 1)
                     source = e.get("source", e.get("upgrade", e.get("kind", "")))
-                    w.writerow([label, run["seed"], e["t"], e["level"], "" if start is None else round(e["t"] - start, 3),
+                    w.writerow([label, run["seed"], e["t"], in_round, e["level"], "" if start is None else round(e["t"] - start, 3),
                                 e["event"], source, e.get("amount", ""), e.get("price", ""), e.get("upgrade_level", ""),
                                 e.get("balance", "")])
     with open(Path(out, "runs.csv"), "w", newline="") as f:
@@ -180,7 +185,65 @@ def plot_lengths(out, variants, levels):
     plt.close(fig)
 
 
-def summary(out, variants, contents, levels):
+def plot_rounds(out, variants, levels, rounds):
+    """Per level, across rounds: the median length (band: shortest to longest) and the worst wait."""
+    fig, (left, right) = plt.subplots(1, 2, figsize=(11, 4))
+    styles = ("-", "--", ":")
+    for (label, runs), colour in zip(variants.items(), COLOURS):
+        for level, style in zip(levels, styles * 3):
+            xs, mid, low, high, worst_wait = [], [], [], [], []
+            for r in range(1, rounds + 1):
+                figs = [run["rounds"][(r, level)] for run in runs if (r, level) in run["rounds"]]
+                lengths = [f["length"] for f in figs if f["length"]]
+                if not lengths:
+                    continue
+                xs.append(r)
+                mid.append(median(lengths))
+                low.append(min(lengths))
+                high.append(max(lengths))
+                worst_wait.append(worst([w for f in figs for w in f["waits"]]) or 0)
+            name = f"level {level}" + (f" {label}" if len(variants) > 1 else "")
+            left.plot(xs, mid, style, marker="o", ms=3, color=colour, label=name)
+            left.fill_between(xs, low, high, color=colour, alpha=0.12)
+            right.plot(xs, worst_wait, style, marker="o", ms=3, color=colour, label=name)
+    for minutes in (2, 10):
+        left.axhline(minutes * 60, color="tab:red", ls="--", lw=1)
+    right.axhline(WAIT_LIMIT, color="tab:red", ls="--", lw=1)
+    left.set_ylim(0, 660)
+    right.set_ylim(0, max(90, right.get_ylim()[1]))
+    left.set_title("level length by round (band: shortest–longest; dashed: 2 and 10 min)")
+    right.set_title("worst wait between events by round (dashed: 60 s)")
+    for ax in (left, right):
+        ax.set_xlabel("round")
+        ax.set_ylabel("seconds")
+        ax.set_xticks(range(1, rounds + 1))
+        ax.legend(fontsize=8)
+    fig.tight_layout()
+    fig.savefig(Path(out, "rounds.png"), dpi=90)
+    plt.close(fig)
+
+
+def round_table(variants, levels, rounds):
+    """Markdown lines: per round, each level's median length and worst wait."""
+    lines = ["", f"Rounds 1 to {rounds} (Play again after each; length median / worst wait):", ""]
+    cols = [(level, label) for level in levels for label in variants]
+    lines.append("| round | " + " | ".join(f"level {lv}" + (f" {lb}" if len(variants) > 1 else "") for lv, lb in cols) +
+                 " | purchases | runs in it |")
+    lines.append("|---|" + "---|" * (len(cols) + 2))
+    for r in range(1, rounds + 1):
+        cells, buys, reached = [], [], 0
+        for level, label in cols:
+            figs = [run["rounds"][(r, level)] for run in variants[label] if (r, level) in run["rounds"]]
+            lengths = [f["length"] for f in figs if f["length"]]
+            cells.append("–" if not lengths else f"{median(lengths):.0f} / {worst([w for f in figs for w in f['waits']]):.0f} s")
+            buys += [f["purchases"] for f in figs]
+        for runs in variants.values():
+            reached += sum(1 for run in runs if (r, levels[0]) in run["rounds"])
+        lines.append(f"| {r} | " + " | ".join(cells) + f" | {sum(buys) / max(1, reached):.0f} | {reached} |")
+    return lines
+
+
+def summary(out, variants, contents, levels, rounds=1):
     cols = [(level, label) for level in levels for label in variants]
     head = [f"level {lv}" + (f" {lb}" if len(variants) > 1 else "") for lv, lb in cols]
 
@@ -223,6 +286,8 @@ def summary(out, variants, contents, levels):
                          f"{len(lengths)}/{len(runs)} runs finished")
         else:
             lines.append(f"- `{label}`: no run cleared level {levels[-1] if levels else '?'}")
+    if rounds > 1:
+        lines += round_table(variants, levels, rounds) + ["", "![rounds](rounds.png)"]
     lines += ["", "![money over time](money_over_time.png)", "", "![waits between events](waits.png)", "",
               "![level lengths](level_lengths.png)", "",
               "Data: `events.csv` (every event of every run), `runs.csv` (one line a run), `logs/` (the play logs).", ""]
@@ -230,28 +295,36 @@ def summary(out, variants, contents, levels):
 
 
 def main(argv):
+    rounds = 1
+    if len(argv) >= 3 and argv[1] == "--rounds" and argv[2].isdigit() and int(argv[2]) >= 1:
+        rounds = int(argv[2])
+        argv = argv[:1] + argv[3:]
     if len(argv) < 2 or any("=" not in a for a in argv[1:]):
-        sys.exit("usage: balance_report.py OUT LABEL=CONTENT [LABEL=CONTENT]")
+        sys.exit("usage: balance_report.py OUT [--rounds N] LABEL=CONTENT [LABEL=CONTENT]")
     out = argv[0]
     contents = dict(a.split("=", 1) for a in argv[1:])
     variants = {label: read_runs(out, label) for label in contents}
     levels = set()
     for runs in variants.values():
         for run in runs:
-            run["levels"] = {lv: level_figures(visit) for lv, visit in split_levels(run["events"]).items()}
+            run["rounds"] = {key: level_figures(visit) for key, visit in split_levels(run["events"]).items()
+                             if key[0] <= rounds}
+            run["levels"] = {lv: figs for (r, lv), figs in run["rounds"].items() if r == 1}
             run["cleared"] = [lv for lv, f in run["levels"].items() if f["length"]]
             levels.update(run["levels"])
     levels = sorted(levels)
     for runs in variants.values():
         for run in runs:
-            last = next((e for e in run["events"] if e["event"] == "level_cleared" and levels and e["level"] == levels[-1]), None)
+            last = next((e for e in run["events"] if e["event"] == "level_cleared" and levels and e["level"] == levels[-1]), None)  # round 1's
             run["game_length"] = last["t"] if last else None
     write_csvs(out, variants)
     if levels:
         plot_money(out, variants, levels)
         plot_waits(out, variants, levels)
         plot_lengths(out, variants, levels)
-    summary(out, variants, contents, levels)
+        if rounds > 1:
+            plot_rounds(out, variants, levels, rounds)
+    summary(out, variants, contents, levels, rounds)
 
 
 if __name__ == "__main__":

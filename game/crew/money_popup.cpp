@@ -97,6 +97,7 @@ TimedRoutine PutAwayMoneyPopup(ObjectRef popup) {
 
 void CreditMoney(AllWorkerController& level, float money) {
   level.moneyTotal += money;
+  level.moneyEarned += money;
   playEffect("coin");
   AllButtonScript* hud = AllButtonScript::Instance;
   if (hud && hud->moneytxt) hud->moneytxt->setText(UnitConverter::Convert(static_cast<double>(level.moneyTotal)));

@@ -232,9 +232,10 @@ TimedRoutine WorkerController::Tangtien(float time, ObjectRef fire) {
     if (!spot) co_return;
     if (SceneObject* flame = spot->childOrNull(i)) flame->setActive(false);
     crew::showSplash(effectdaplua, spot->position());
-    InitMoney(object(), kFlamePay);
-    if (AllWorkerController* level = allWorkerController_.get())
-      recordLedger({LedgerEntry::Kind::Payout, "flame", kFlamePay, 0, level->moneyTotal});
+    AllWorkerController* level = allWorkerController_.get();
+    const float pay = level ? level->roundPay(kFlamePay) : kFlamePay;
+    InitMoney(object(), pay);
+    if (level) recordLedger({LedgerEntry::Kind::Payout, "flame", pay, 0, level->moneyTotal});
     crew::addFill(crew::imageBelow(process, kProgressImageDepth), kFlameFill);
   }
   if (fire) playEffect("fireout");
@@ -324,7 +325,7 @@ void WorkerController::deliver() {
   AllWorkerController* level = allWorkerController_.get();
   if (SceneObject* item = object().childOrNull(1)) {
     const Kind kind = crew::kindOf(*item);
-    const float pay = PayoutFor(kind);
+    const float pay = level->roundPay(PayoutFor(kind));
     if (pay > 0) InitMoney(object(), pay);
     recordLedger({LedgerEntry::Kind::Payout, ledgerSourceOf(kind), pay, 0, level->moneyTotal});
     if (kind == Kind::Boy)

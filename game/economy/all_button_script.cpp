@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/economy/gain_note.h"
 #include "game/economy/money_ledger.h"
 #include "game/economy/upgrade_shop.h"
 #include "game/level/all_worker_controller.h"
@@ -25,6 +26,9 @@ FC_REGISTER_COMPONENT(AllButtonScript) {
       .field("popupNextScene", &AllButtonScript::popupNextScene)
       .field("popupFinal", &AllButtonScript::popupFinal)
       .field("finalsummary", &AllButtonScript::finalsummary)
+      .field("clearedtime", &AllButtonScript::clearedtime)
+      .field("finaltime", &AllButtonScript::finaltime)
+      .field("offlineaway", &AllButtonScript::offlineaway)
       .field("popupEarning", &AllButtonScript::popupEarning)
       .field("popupGetMoney", &AllButtonScript::popupGetMoney)
       .field("popupAdNotAvailable", &AllButtonScript::popupAdNotAvailable)
@@ -36,6 +40,7 @@ FC_REGISTER_COMPONENT(AllButtonScript) {
       .field("offlineincome", &AllButtonScript::offlineincome)
       .field("getmoneyincome", &AllButtonScript::getmoneyincome)
       .field("allWorkerController", &AllButtonScript::allWorkerController)
+      .field("purchasenote", &AllButtonScript::purchasenote)
       .field("strengcostmulti", &AllButtonScript::strengcostmulti)
       .field("strengcostbase", &AllButtonScript::strengcostbase)
       .field("speedcostmulti", &AllButtonScript::speedcostmulti)
@@ -59,6 +64,15 @@ AnalyticsManager* analyticsLog(const char* event) {
   if (hub && hub->analyticsManager) return hub->analyticsManager.get();
   log::warn(std::string("analytics: \"") + event + "\" not sent; expected a ZephSDk hub in a running scene");
   return nullptr;
+}
+
+const char* upgradeEvent(Upgrade upgrade) {
+  switch (upgrade) {
+    case Upgrade::Squad: return "squad";
+    case Upgrade::Strength: return "strength";
+    case Upgrade::Speed: return "speed";
+  }
+  return "";
 }
 
 void setBalanceLabel(const AllButtonScript& hud, const AllWorkerController& level) {
@@ -108,65 +122,68 @@ AllWorkerController* AllButtonScript::level() {
   return allWorkerController.get();
 }
 
-void AllButtonScript::BuyWorker() {
+std::optional<int> AllButtonScript::chargeFor(Upgrade upgrade) {
   AllWorkerController* c = level();
-  if (!c) return;
-  const std::optional<int> price = nextPrice(*this, *c, Upgrade::Squad);
-  if (!price || c->moneyTotal < static_cast<float>(*price)) return;
+  if (!c) return std::nullopt;
+  const std::optional<int> price = nextPrice(*this, *c, upgrade);
+  if (!price || c->moneyTotal < static_cast<float>(*price)) return std::nullopt;
   c->moneyTotal -= static_cast<float>(*price);
+  return price;
+}
+
+void AllButtonScript::completePurchase(Upgrade upgrade, int price) {
+  AllWorkerController* c = level();
+  writeUpgradeLabels(*this, *c, upgrade);
+  if (SceneObject* button = upgradeButton(*this, upgrade)) playPurchaseFeedback(*button);
+  playEffect("buy");
+  setBalanceLabel(*this, *c);
+  c->CheckButtonInteractive();
+  if (GainNote* note = purchasenote ? purchasenote->getComponent<GainNote>() : nullptr) note->say(purchaseGainText(upgrade));
+  recordLedger({LedgerEntry::Kind::Purchase, upgradeName(upgrade), static_cast<float>(price), upgradeLevel(*c, upgrade), c->moneyTotal});
+  AnalyticsManager* a = analyticsLog(upgradeEvent(upgrade));
+  if (!a) return;
+  switch (upgrade) {
+    case Upgrade::Squad: a->LogRewarded_Upgrade_Squad(); break;
+    case Upgrade::Strength: a->LogRewarded_Upgrade_Strength(); break;
+    case Upgrade::Speed: a->LogRewarded_Upgrade_Speed(); break;
+  }
+}
+
+void AllButtonScript::BuyWorker() {
+  const std::optional<int> price = chargeFor(Upgrade::Squad);
+  if (!price) return;
+  AllWorkerController* c = level();
   c->levelWorker += 1;
   c->workercount += 1;
   c->workercurrentinfield += 1;
   c->BuildWorker();
-  writeUpgradeLabels(*this, *c, Upgrade::Squad);
-  if (squadbtt) playPurchaseFeedback(*squadbtt);
-  playEffect("buy");
-  setBalanceLabel(*this, *c);
-  c->CheckButtonInteractive();
-  recordLedger({LedgerEntry::Kind::Purchase, "Squad", static_cast<float>(*price), c->levelWorker, c->moneyTotal});
-  if (AnalyticsManager* a = analyticsLog("squad")) a->LogRewarded_Upgrade_Squad();
+  completePurchase(Upgrade::Squad, *price);
 }
 
 void AllButtonScript::BuyStreng() {
+  const std::optional<int> price = chargeFor(Upgrade::Strength);
+  if (!price) return;
   AllWorkerController* c = level();
-  if (!c) return;
-  const std::optional<int> price = nextPrice(*this, *c, Upgrade::Strength);
-  if (!price || c->moneyTotal < static_cast<float>(*price)) return;
-  c->moneyTotal -= static_cast<float>(*price);
   c->levelStreng += 1;
   if (const BaseWorker* stats = c->stats()) {
     const float speed = upgradedSpeed(stats->CarryingItemSpeed, c->levelStreng);
     for (const ObjectRef& member : c->ListWorker)
       if (member) setWorkerSpeedOut(*member, speed);
   }
-  writeUpgradeLabels(*this, *c, Upgrade::Strength);
-  if (strengtbtt) playPurchaseFeedback(*strengtbtt);
-  playEffect("buy");
-  setBalanceLabel(*this, *c);
-  c->CheckButtonInteractive();
-  recordLedger({LedgerEntry::Kind::Purchase, "Strength", static_cast<float>(*price), c->levelStreng, c->moneyTotal});
-  if (AnalyticsManager* a = analyticsLog("strength")) a->LogRewarded_Upgrade_Strength();
+  completePurchase(Upgrade::Strength, *price);
 }
 
 void AllButtonScript::BuySpeed() {
+  const std::optional<int> price = chargeFor(Upgrade::Speed);
+  if (!price) return;
   AllWorkerController* c = level();
-  if (!c) return;
-  const std::optional<int> price = nextPrice(*this, *c, Upgrade::Speed);
-  if (!price || c->moneyTotal < static_cast<float>(*price)) return;
-  c->moneyTotal -= static_cast<float>(*price);
   c->levelSpeed += 1;
   if (const BaseWorker* stats = c->stats()) {
     const float speed = upgradedSpeed(stats->NormalSpeed, c->levelSpeed);
     for (const ObjectRef& member : c->ListWorker)
       if (member) setWorkerSpeedIn(*member, speed);
   }
-  writeUpgradeLabels(*this, *c, Upgrade::Speed);
-  if (speedbtt) playPurchaseFeedback(*speedbtt);
-  playEffect("buy");
-  setBalanceLabel(*this, *c);
-  c->CheckButtonInteractive();
-  recordLedger({LedgerEntry::Kind::Purchase, "Speed", static_cast<float>(*price), c->levelSpeed, c->moneyTotal});
-  if (AnalyticsManager* a = analyticsLog("speed")) a->LogRewarded_Upgrade_Speed();
+  completePurchase(Upgrade::Speed, *price);
 }
 
 void AllButtonScript::GetMoneyOffline() {

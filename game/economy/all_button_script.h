@@ -4,13 +4,16 @@
 // labels and shows. One per level scene, reached through Instance; a second copy destroys
 // its own object at creation.
 //
-// Prices: an upgrade at level L costs base + multi × L × (L − 1) (game/economy/upgrade_price.h);
+// Prices follow the upgrade level L, the building and the round (game/economy/round_rules.h);
 // the price shown and charged at level L is that of going to L + 1. An upgrade is sold out
 // ("MAX" on its price label, button disabled) when its next price does not fit in a 32-bit
 // int; Squad is also sold out at level kSquadMaxLevel. A purchase the balance does not cover
 // changes nothing. Upgrade buttons: an Image and a Button on the object; child 0 the price
 // label, child 1 a UIAnimations for the click feedback, child 2 the level label.
 #include <memory>
+#include <optional>
+
+#include "game/economy/upgrade_shop.h"
 
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
@@ -36,6 +39,9 @@ class AllButtonScript : public Component {
   ObjectRef popupNextScene;       ///< next-level offer
   ObjectRef popupFinal;           ///< the card after the last level (optional before it)
   Handle<Text> finalsummary;      ///< what the final card says was rescued
+  Handle<Text> clearedtime;       ///< optional: the building's time and best on the next-level offer
+  Handle<Text> finaltime;         ///< optional: the same on the final card
+  Handle<Text> offlineaway;       ///< optional: how long the player was away, on the offline popup
   ObjectRef popupEarning;         ///< offline-earnings popup
   ObjectRef popupGetMoney;        ///< money-reward popup
   ObjectRef popupAdNotAvailable;  ///< shown when no video can be played
@@ -46,6 +52,7 @@ class AllButtonScript : public Component {
   Handle<Text> offlineincome;     ///< amount label of the offline-earnings popup
   Handle<Text> getmoneyincome;    ///< amount label of the money-reward popup
   Handle<AllWorkerController> allWorkerController;  ///< the level manager, bound at start
+  ObjectRef purchasenote;         ///< optional GainNote that says what a purchase gave
   int strengcostmulti = 0, strengcostbase = 0;  ///< price constants (level content)
   int speedcostmulti = 0, speedcostbase = 0;
   int squadcostmulti = 0, squadcostbase = 0;
@@ -67,6 +74,12 @@ class AllButtonScript : public Component {
 
  private:
   AllWorkerController* level();
+  /// The upgrade's next price taken from the balance, or nothing (and no change) when it is
+  /// sold out or not covered.
+  std::optional<int> chargeFor(Upgrade upgrade);
+  /// What every purchase does once the upgrade is applied: labels, the button's feedback and
+  /// "buy" sound, the balance label, every button's state, the gain note, ledger and analytics.
+  void completePurchase(Upgrade upgrade, int price);
   /// Balance label, popup closed, buttons refreshed: the common end of both collections.
   void finishOfflineCollect();
 

@@ -5,6 +5,8 @@
 #include "game/economy/all_button_script.h"
 #include "game/economy/rescue_totals.h"
 #include "game/level/all_worker_controller.h"
+#include "game/level/building_times.h"
+#include "game/level/item_take_away.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -13,6 +15,11 @@ namespace fc {
 void AllButtonScript::ShowLevelCleared() {
   const Scene* scene = object().scene();
   if (!scene) return;
+  if (AllWorkerController* lvl = level()) {
+    const std::string times = recordBuildingTime(scene->buildIndex(), lvl->levelTime);
+    for (Text* t : {clearedtime.get(), finaltime.get()})
+      if (t) t->setText(times);
+  }
   if (scene->buildIndex() <= kLastOfferScene) {
     if (popup) popup->setActive(true);
     if (popupNextScene) popupNextScene->setActive(true);

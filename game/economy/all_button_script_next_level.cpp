@@ -1,10 +1,12 @@
 // The level-change commands of the HUD: save with the level to go to, send the truck away,
 // then load that level scene. NextBtt goes on to the next level; PlayAgainBtt, on the card
 // after the last one, starts the crew over at the first. Either acts once per scene.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "game/economy/all_button_script.h"
+#include "game/economy/round_rules.h"
 #include "game/level/all_worker_controller.h"
 #include "game/level/load_save_manager.h"
 #include "platform/core/engine.h"
@@ -57,6 +59,11 @@ void AllButtonScript::PlayAgainBtt() {
     log::warn("AllButtonScript.PlayAgainBtt: no level scene at build index 1; expected it in the build list");
     return;
   }
+  // The next round, with a fresh crew; the round only ever moves on, and at the last one
+  // Play again plays it again.
+  AllWorkerController* lvl = level();
+  lvl->round = std::min(lvl->round + 1, kMaxRound);
+  lvl->levelStreng = lvl->levelSpeed = lvl->levelWorker = 1;
   changeLevel(1);
 }
 

@@ -7,7 +7,8 @@
 #include "game/economy/auto_fly_energy.h"
 #include "game/economy/booster_controller.h"
 #include "game/economy/money_ledger.h"
-#include "game/economy/upgrade_price.h"
+#include "game/economy/upgrade_shop.h"
+#include "game/economy/round_rules.h"
 #include "game/level/all_worker_controller.h"
 #include "game/level/level_links.h"
 #include "game/level/unit_converter.h"
@@ -94,7 +95,7 @@ void AllButtonScript::RewardVideoGetx2MoneyOffline() {
 void AllButtonScript::GetMoney() {
   AllWorkerController* c = level();
   if (!c) return;
-  const int basis = rewardBasis(strengcostbase, strengcostmulti, c->levelStreng, speedcostmulti, c->levelSpeed);
+  const int basis = rewardBasis(*this, *c);
   const float amount = static_cast<float>(basis) * kMoneyRewardFactor;
   c->moneyTotal += amount;
   playEffect("reward");

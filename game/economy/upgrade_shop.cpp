@@ -1,9 +1,10 @@
 #include "game/economy/upgrade_shop.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "game/economy/all_button_script.h"
-#include "game/economy/upgrade_price.h"
+#include "game/economy/round_rules.h"
 #include "game/level/all_worker_controller.h"
 #include "game/level/unit_converter.h"
 #include "platform/ui/button.h"
@@ -19,20 +20,53 @@ void setLabel(SceneObject* button, int child, std::string text) {
 
 }  // namespace
 
+const char* upgradeName(Upgrade upgrade) {
+  switch (upgrade) {
+    case Upgrade::Squad: return "Squad";
+    case Upgrade::Strength: return "Strength";
+    case Upgrade::Speed: return "Speed";
+  }
+  return "";
+}
+
+int upgradeLevel(const AllWorkerController& level, Upgrade upgrade) {
+  switch (upgrade) {
+    case Upgrade::Squad: return level.levelWorker;
+    case Upgrade::Strength: return level.levelStreng;
+    case Upgrade::Speed: return level.levelSpeed;
+  }
+  return 0;
+}
+
+std::string purchaseGainText(Upgrade upgrade) {
+  switch (upgrade) {
+    case Upgrade::Squad: return "+1 crew member";
+    case Upgrade::Strength: return "+1% carry speed";
+    case Upgrade::Speed: return "+1% walk speed";
+  }
+  return {};
+}
+
 std::optional<int> nextPrice(const AllButtonScript& hud, const AllWorkerController& level, Upgrade upgrade) {
   switch (upgrade) {
     case Upgrade::Squad:
       if (level.levelWorker >= AllButtonScript::kSquadMaxLevel) return std::nullopt;
-      return upgradePrice(hud.squadcostbase, hud.squadcostmulti, level.levelWorker);
+      return squadPrice(hud.squadcostbase, hud.squadcostmulti, level.levelWorker, level.round, level.levelGame);
     // At the top of the int range there is no next level to sell, whatever the price says.
     case Upgrade::Strength:
       if (level.levelStreng == std::numeric_limits<int>::max()) return std::nullopt;
-      return upgradePrice(hud.strengcostbase, hud.strengcostmulti, level.levelStreng);
+      return walkUpgradePrice(hud.strengcostbase, hud.strengcostmulti, level.levelStreng, level.round, level.levelGame);
     case Upgrade::Speed:
       if (level.levelSpeed == std::numeric_limits<int>::max()) return std::nullopt;
-      return upgradePrice(hud.speedcostbase, hud.speedcostmulti, level.levelSpeed);
+      return walkUpgradePrice(hud.speedcostbase, hud.speedcostmulti, level.levelSpeed, level.round, level.levelGame);
   }
   return std::nullopt;
+}
+
+int rewardBasis(const AllButtonScript& hud, const AllWorkerController& level) {
+  const double sum = static_cast<double>(nextPrice(hud, level, Upgrade::Strength).value_or(std::numeric_limits<int>::max())) +
+                     nextPrice(hud, level, Upgrade::Speed).value_or(std::numeric_limits<int>::max());
+  return static_cast<int>(std::min(sum, static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 std::string priceText(std::optional<int> price) {

@@ -5,7 +5,7 @@
 
 #include "game/crew/pool_object_manager.h"
 #include "game/economy/all_button_script.h"
-#include "game/economy/upgrade_price.h"
+#include "game/economy/round_rules.h"
 #include "game/economy/upgrade_shop.h"
 #include "game/level/item_take_away.h"
 #include "game/level/level_links.h"
@@ -54,7 +54,10 @@ FC_REGISTER_COMPONENT(AllWorkerController) {
       .field("levelSpeed", &AllWorkerController::levelSpeed)
       .field("levelWorker", &AllWorkerController::levelWorker)
       .field("levelGame", &AllWorkerController::levelGame)
+      .field("round", &AllWorkerController::round)
       .field("moneyTotal", &AllWorkerController::moneyTotal)
+      .field("moneyEarned", &AllWorkerController::moneyEarned)
+      .field("levelTime", &AllWorkerController::levelTime)
       .field("tapspeedup", &AllWorkerController::tapspeedup)
       .field("boosterspeedup", &AllWorkerController::boosterspeedup)
       .field("timetapspeedup", &AllWorkerController::timetapspeedup)
@@ -182,6 +185,10 @@ void AllWorkerController::reportMissingContent() {
   if (girl && !canggirl) log::warn("AllWorkerController on '" + object().path() + "': girl has no stretcher; expected canggirl");
 }
 
+float AllWorkerController::roundPay(float base) const {
+  return static_cast<float>(base * roundPayFactor(round));
+}
+
 const BaseWorker* AllWorkerController::stats() const {
   if (!Worker1ststats || Worker1ststats->workers.empty()) return nullptr;
   return &Worker1ststats->workers.front();
@@ -191,6 +198,7 @@ const BaseWorker* AllWorkerController::stats() const {
 
 void AllWorkerController::onFrame() {
   const float dt = engine().time.delta;
+  if (t2itemcout == 0 || itemrobbed < t2itemcout) levelTime += dt;
   if (boosterspeedup) timeboosterspeedup -= dt;
   if (timeboosterspeedup <= 0) boosterspeedup = false;
   // Any press counts, HUD buttons included: tapping is how the player hurries the crew. Space
@@ -413,12 +421,13 @@ void AllWorkerController::MoneyOfflineIncome() {
   offlineTime = static_cast<float>(UnitConverter::Offline(prefs().getString("exittime", "")));
   AllButtonScript* hud = allButtonScript.get();
   if (!hud) return;
-  const int basis = rewardBasis(hud->strengcostbase, hud->strengcostmulti, levelStreng, hud->speedcostmulti, levelSpeed);
+  const int basis = rewardBasis(*hud, *this);
   const std::optional<float> amount = offlineEarnings(offlineRate(basis), offlineTime);
   if (!amount) return;
   setActive(hud->popupEarning, true);
   moneyoffline = *amount;
   if (hud->offlineincome) hud->offlineincome->setText(UnitConverter::Convert(static_cast<double>(*amount)));
+  if (hud->offlineaway) hud->offlineaway->setText(awayText(offlineTime));
 }
 
 // --- upgrade buttons -------------------------------------------------------------------------

@@ -64,7 +64,10 @@ class AllWorkerController : public Component {
   int levelSpeed = 1;    ///< speed upgrade level, 1 and up
   int levelWorker = 1;   ///< squad level: regular crew members fielded
   int levelGame = 1;     ///< build index of this level scene (1 = first level)
+  int round = 1;         ///< round of the three buildings, 1 and up (game/economy/round_rules.h)
   float moneyTotal = 0;  ///< money balance
+  float moneyEarned = 0; ///< paid out in this scene so far (deliveries, flames, the landing)
+  float levelTime = 0;   ///< seconds played in this building until it is cleared (saved)
   bool tapspeedup = false;        ///< a tap speed-up is running
   bool boosterspeedup = false;    ///< the double-speed reward is running
   float timetapspeedup = 0;       ///< seconds left of the tap speed-up
@@ -100,6 +103,9 @@ class AllWorkerController : public Component {
   /// child 1) and its fire scenery (allfloorfire child 1).
   void ShowSecondFloor(bool show);
   void MoneyOfflineIncome();
+
+  /// `base` pay of a thing, flame or landing in this round (doubled by every finished round).
+  float roundPay(float base) const;
 
   /// Element 0 of Worker1ststats, or nullptr when the level has no crew stats.
   const BaseWorker* stats() const;

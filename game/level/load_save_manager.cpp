@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "game/economy/all_button_script.h"
-#include "game/economy/upgrade_price.h"
+#include "game/economy/round_rules.h"
 #include "platform/clock/local_clock.h"
 #include "platform/core/engine.h"
 #include "platform/core/quoted_text.h"
@@ -101,6 +101,14 @@ void LoadSaveManager::LoadData() {
   c->levelStreng = savedLevel("levelStreng", 1, kUpgradeLevelCeiling);
   c->levelSpeed = savedLevel("levelSpeed", 1, kUpgradeLevelCeiling);
   c->levelWorker = savedLevel("levelWorker", 1, AllButtonScript::kSquadMaxLevel);
+  c->levelTime = store.getFloat("levelTime", 0);
+  if (!(c->levelTime >= 0) || std::isinf(c->levelTime)) c->levelTime = 0;  // a clock, not a record to trust
+  // A record from before rounds has no "round": it is the first.
+  const int round = store.getInt("round", 1);
+  c->round = std::clamp(round, 1, kMaxRound);
+  if (c->round != round)
+    log::warn("saved \"round\" " + std::to_string(round) + " is not a round (expected 1.." + std::to_string(kMaxRound) +
+              "); using " + std::to_string(c->round));
 }
 
 void LoadSaveManager::SaveData() {
@@ -115,6 +123,8 @@ void LoadSaveManager::SaveData() {
   store.setInt("levelSpeed", c->levelSpeed);
   store.setInt("levelWorker", c->levelWorker);
   store.setInt("gamelevel", c->levelGame);
+  store.setInt("round", c->round);
+  store.setFloat("levelTime", levelFinished ? 0 : c->levelTime);
   // The exit time never moves backwards: a clock set back for a while must not make the next
   // start pay offline earnings for the time it was wrong by.
   const double now = localClock().now();
@@ -162,6 +172,15 @@ std::vector<SaveKey> saveKeys(int buildListSize) {
       {"levelSpeed", KeyType::kInt, true, 1, kUpgradeLevelCeiling},
       {"levelWorker", KeyType::kInt, true, 1, AllButtonScript::kSquadMaxLevel},
       {"exittime", KeyType::kText, true, 0, 0},
+      // Newer than the first export files too; a record without them is round 1 with no best
+      // times and the first-run hints still to show.
+      {"round", KeyType::kInt, false, 1, kMaxRound},
+      {"levelTime", KeyType::kFloat, false, 0, 0},
+      {"bestTime1", KeyType::kFloat, false, 0, 0},
+      {"bestTime2", KeyType::kFloat, false, 0, 0},
+      {"bestTime3", KeyType::kFloat, false, 0, 0},
+      {"hintTapDone", KeyType::kInt, false, 0, 1},
+      {"hintBuyDone", KeyType::kInt, false, 0, 1},
       {"musicState", KeyType::kInt, false, 0, 1},
       {"soundState", KeyType::kInt, false, 0, 1},
   };

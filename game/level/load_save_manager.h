@@ -5,8 +5,11 @@
 // Keys (store type, default when absent):
 //   "moneyTotal" float 0, "numItemRobbed" int 0, "numFirePutOut" int 0 (fire targets of the
 //   extinguisher crew already out: a resumed level does not burn again), "gamelevel" int 1,
-//   "levelStreng" int 1, "levelSpeed" int 1, "levelWorker" int 1, "exittime" text ""
-//   (local "YYYY-MM-DD HH:MM:SS").
+//   "levelStreng" int 1, "levelSpeed" int 1, "levelWorker" int 1, "round" int 1, "exittime"
+//   text "" (local "YYYY-MM-DD HH:MM:SS"), "levelTime" float 0 (seconds played in the
+//   building). A record from before rounds has no "round" and loads as round 1. Kept beside
+//   them by the game and not by this manager: "bestTime1".."bestTime3"
+//   (game/level/building_times.h), "hintTapDone" and "hintBuyDone" (game/economy/first_run_hints.h).
 // LoadData runs when the level manager starts. SaveData runs in four places: on pause (going
 // to the background), on quit, from the level-change commands (NextBtt and Play again, through
 // AllButtonScript::changeLevel) and every 30 s of real time (AllWorkerController's AutoSave). Loaded values that no play can

@@ -58,9 +58,10 @@ void MomController::BiDayNga() {
 void MomController::onContact(Collider& other) {
   if (other.object().tag() != "dem") return;
   crew::playOn(&other.object(), "New Animation");
-  InitMoney(object(), kLandingPay);
-  if (AllWorkerController* level = AllWorkerController::Instance)
-    recordLedger({LedgerEntry::Kind::Payout, "mother", kLandingPay, 0, level->moneyTotal});
+  AllWorkerController* level = AllWorkerController::Instance;
+  const float pay = level ? level->roundPay(kLandingPay) : kLandingPay;
+  InitMoney(object(), pay);
+  if (level) recordLedger({LedgerEntry::Kind::Payout, "mother", pay, 0, level->moneyTotal});
   if (SceneObject* s = stretcher(); s && !s->activeInHierarchy()) {
     s->setActive(true);
     tweens().moveZ(s, s->position().z + kStretcherSlide, kStretcherSlideSeconds);

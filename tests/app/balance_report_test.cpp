@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,30 @@ TEST_F(BalanceReportTest, TwoContentFoldersSideBySideAgreeWithTheirPlayLogs) {
   EXPECT_NE(summary.find("| level 1 content | level 1 cheap |"), std::string::npos) << summary;
   for (const char* plot : {"(money_over_time.png)", "(waits.png)", "(level_lengths.png)"})
     EXPECT_NE(summary.find(plot), std::string::npos) << plot;
+}
+
+TEST_F(BalanceReportTest, WithARoundCountEachRoundGetsARowAndThePlotShowsThem) {
+  const fs::path source = fs::path(FIRECREW_CONTENT_DIR).parent_path();
+  const fs::path out = dir / "report";
+  const fc::test::ShellResult r = fc::test::runShell("FIRECREW=" FIRECREW_BINARY " bash " +
+                                                     (source / "scripts" / "balance.sh").string() +
+                                                     " 2 --rounds 2 --jobs 2 --out " + out.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  // The rows of a round are the play logs' events after its level 1 start.
+  const auto events = readCsv(out / "events.csv");
+  ASSERT_FALSE(events.empty());
+  const auto col = std::find(events[0].begin(), events[0].end(), "round") - events[0].begin();
+  std::set<std::string> rounds;
+  for (size_t i = 1; i < events.size(); ++i) rounds.insert(events[i][col]);
+  EXPECT_TRUE(rounds.count("1") && rounds.count("2")) << "the bot played on into round 2";
+
+  EXPECT_EQ(readText(out / "rounds.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const std::string summary = readText(out / "summary.md");
+  for (const char* round : {"| 1 | ", "| 2 | "})
+    EXPECT_TRUE(std::regex_search(summary, std::regex(std::string(R"(\n\)") + round + R"(\d+ / \d+ s \| \d+ / \d+ s \| \d+ / \d+ s \|)")))
+        << round << "\n" << summary;
+  EXPECT_NE(summary.find("(rounds.png)"), std::string::npos);
 }
 
 TEST_F(BalanceReportTest, FailedRunsAreReportedKeptAndGiveStatusOne) {

@@ -48,6 +48,28 @@ class PlantedNextLevel : public Component {
 
 FC_REGISTER_COMPONENT(PlantedNextLevel) { type.method("NextBtt", &PlantedNextLevel::NextBtt); }
 
+// Play again as it would be if it forgot the round: level 1 of the first round again.
+class PlantedPlayAgain : public Component {
+ public:
+  void PlayAgainBtt() {
+    AllWorkerController* level = AllWorkerController::Instance;
+    if (!level || done_) return;
+    done_ = true;
+    level->levelGame = 1;
+    level->round = 1;
+    if (LoadSaveManager* save = LoadSaveManager::Instance) {
+      save->MarkLevelChanging();
+      save->SaveData();
+    }
+    invoke([] { Engine::current().loadScene(1); }, 1.0f);
+  }
+
+ private:
+  bool done_ = false;
+};
+
+FC_REGISTER_COMPONENT(PlantedPlayAgain) { type.method("PlayAgainBtt", &PlantedPlayAgain::PlayAgainBtt); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,6 +108,40 @@ class ChaosPlayerTest : public ::testing::Test {
   test::ShellResult chaos(const std::string& args) {
     return test::runShell(std::string("(").append(FIRECREW_BINARY) + " --headless --chaos --data-dir " +
                           (dir / "data").string() + " " + args + " 2>&1; echo \"exit $?\") | grep -v '^\\[info\\]'");
+  }
+
+  // The chaos player (seed 7, no videos) in-process on `content` from `record`, until an
+  // invariant breaks or `seconds` of game time have passed; the broken one and its line.
+  std::pair<std::optional<BrokenInvariant>, std::string> chaosInProcess(
+      const fs::path& content, std::initializer_list<std::pair<const char*, int>> record, double seconds) {
+    std::vector<BuildEntry> list;
+    std::string error;
+    EXPECT_TRUE(loadBuildList(content.string(), list, &error)) << error;
+    PrefsStore store;
+    EXPECT_TRUE(store.open((dir / "data").string()));
+    for (const auto& [key, value] : record) store.setInt(key, value);
+    setPrefs(&store);
+    ads::setMode("nofill");
+    ads::loadUnits(content.string() + "/config/ads.json");
+    std::optional<BrokenInvariant> broken;
+    std::string line;
+    {
+      Engine engine;
+      ChaosPlayer& chaos = engine.system<ChaosPlayer>();
+      chaos.seed(7);
+      chaos.output = [](const std::string&) {};
+      engine.setBuildList(std::move(list));
+      SceneController::OnBeforeSceneLoadRuntimeMethod();
+      engine.loadScene(0);
+      engine.flushSceneLoads();
+      HeadlessRunner runner(engine);
+      runner.runFor(seconds, [&] { return chaos.broken().has_value(); });
+      broken = chaos.broken();
+      line = chaos.brokenLine();
+    }
+    setPrefs(nullptr);
+    ads::resetNetwork();
+    return {broken, line};
   }
 
   fs::path dir;
@@ -146,39 +202,27 @@ TEST_F(ChaosPlayerTest, ASecondNextPressThatSkipsALevelIsCaughtAsAGamelevelFault
         if (c["type"] == "Button") c["onClick"] = json::array({{{"target", "/PlantedNext"}, {"call", "NextBtt"}}});
     });
   });
-  std::vector<BuildEntry> list;
-  std::string error;
-  ASSERT_TRUE(loadBuildList(content.string(), list, &error)) << error;
-
-  PrefsStore store;
-  ASSERT_TRUE(store.open((dir / "data").string()));
-  store.setInt("gamelevel", 1);
-  store.setInt("numItemRobbed", 16);  // level 1 cleared: the offer is up at once
-  setPrefs(&store);
-  ads::setMode("nofill");
-  ads::loadUnits(content.string() + "/config/ads.json");
-  std::optional<BrokenInvariant> broken;
-  std::string line;
-  {
-    Engine engine;
-    ChaosPlayer& chaos = engine.system<ChaosPlayer>();
-    chaos.seed(7);
-    chaos.output = [](const std::string&) {};
-    engine.setBuildList(std::move(list));
-    SceneController::OnBeforeSceneLoadRuntimeMethod();
-    engine.loadScene(0);
-    engine.flushSceneLoads();
-    HeadlessRunner runner(engine);
-    runner.runFor(300, [&] { return chaos.broken().has_value(); });
-    broken = chaos.broken();
-    line = chaos.brokenLine();
-  }
-  setPrefs(nullptr);
-  ads::resetNetwork();
+  // Level 1 cleared: the offer is up at once.
+  const auto [broken, line] = chaosInProcess(content, {{"gamelevel", 1}, {"numItemRobbed", 16}}, 300);
   ASSERT_TRUE(broken) << "no invariant broken in 300 s";
   EXPECT_EQ(broken->invariant, "gamelevel") << line;
   EXPECT_NE(line.find("the stored level is 3 while level 1 is played (it skips level 2)"), std::string::npos) << line;
   EXPECT_NE(line.find("(seed 7, game time "), std::string::npos) << line;
+}
+
+TEST_F(ChaosPlayerTest, APlayAgainThatTakesTheRoundBackIsCaughtAsARoundFault) {
+  const fs::path content = plantedContent([](json& scene) {
+    scene["objects"].push_back({{"name", "PlantedAgain"}, {"components", json::array({{{"type", "PlantedPlayAgain"}}})}});
+    editObjects(scene, "PlayAgainButton", [](json& again) {
+      for (json& c : again["components"])
+        if (c["type"] == "Button") c["onClick"] = json::array({{{"target", "/PlantedAgain"}, {"call", "PlayAgainBtt"}}});
+    });
+  });
+  // Level 3 of round 3 cleared: the final card is up at once.
+  const auto [broken, line] = chaosInProcess(content, {{"gamelevel", 3}, {"numItemRobbed", 30}, {"round", 3}}, 300);
+  ASSERT_TRUE(broken) << "no invariant broken in 300 s";
+  EXPECT_EQ(broken->invariant, "round") << line;
+  EXPECT_NE(line.find("the stored round went from 3 to 1"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -135,6 +135,34 @@ TEST_F(DataFolderTest, ExportedRecordImportsIntoAnotherFolderAndTheOldRecordIsBa
   EXPECT_NE(r.output.find(backups[0].path), std::string::npos) << r.output;
 }
 
+TEST_F(DataFolderTest, TheRoundTravelsWithTheExportAndAFileWithoutItStillImports) {
+  // The folder's record is one from before rounds (no "round"); the other's is in round 4.
+  const fs::path old = root_ / "old.json", file = root_ / "round.json", other = root_ / "other";
+  ASSERT_EQ(runGame("--export-save " + old.string() + dataDir()).status, 0);
+  {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(other.string()));
+    PrefsStore::Entries record = playedRecord();
+    record["round"] = 4;
+    ASSERT_TRUE(prefs.replaceAll(record));
+  }
+  ASSERT_EQ(runGame("--export-save " + file.string() + " --data-dir " + other.string()).status, 0);
+  EXPECT_EQ(nlohmann::json::parse(readBytes(file))["record"]["round"]["value"], 4);
+
+  const test::ShellResult r = runGame("--import-save " + file.string() + dataDir());
+  ASSERT_EQ(r.status, 0) << r.output;
+  {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.open(dir_.string()));
+    EXPECT_EQ(prefs.getInt("round", 0), 4);
+  }
+  const test::ShellResult back = runGame("--import-save " + old.string() + dataDir());
+  ASSERT_EQ(back.status, 0) << back.output;
+  PrefsStore prefs;
+  ASSERT_TRUE(prefs.open(dir_.string()));
+  EXPECT_EQ(prefs.entries(), playedRecord()) << "the old file imports as it was: round 1 by absence";
+}
+
 struct BadFile {
   const char* name;
   std::string (*text)();
@@ -167,6 +195,7 @@ const BadFile kBadFiles[] = {
      [] { return withRecord([](PrefsStore::Entries& e) { e["gamelevel"] = std::string("2"); }); }, "\"gamelevel\": expected an int"},
     {"level_with_no_scene", [] { return withRecord([](PrefsStore::Entries& e) { e["gamelevel"] = 99; }); }, "\"gamelevel\": expected 1.."},
     {"squad_past_its_top", [] { return withRecord([](PrefsStore::Entries& e) { e["levelWorker"] = 21; }); }, "\"levelWorker\""},
+    {"round_past_the_last", [] { return withRecord([](PrefsStore::Entries& e) { e["round"] = 21; }); }, "\"round\": expected 1..20"},
     {"negative_money", [] { return withRecord([](PrefsStore::Entries& e) { e["moneyTotal"] = -1.0f; }); }, "\"moneyTotal\""},
     {"exit_time_not_a_time",
      [] { return withRecord([](PrefsStore::Entries& e) { e["exittime"] = std::string("yesterday"); }); }, "\"exittime\""},

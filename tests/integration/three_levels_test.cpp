@@ -1,9 +1,10 @@
 // The real content as a player meets it: the executable, run headless with the player bot from
-// an empty store, plays levels 1, 2 and 3 to the end at the pace they are tuned for; and
+// an empty store, plays two rounds of levels 1, 2 and 3 at the pace they are tuned for; and
 // `--check-content` passes on the real content and names both faults of a broken copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,75 +36,85 @@ class ThreeLevelsTest : public ::testing::Test {
 };
 
 struct LevelTimes {
-  int loaded = 0;       // order in which the level was loaded, 1-based; 0: never
+  int loaded = 0;       // order in which the level was loaded within its round, 1-based; 0: never
   double cleared = -1;  // seconds in the level when its building was cleared
   std::vector<double> events;  // run times of its loading, purchases and clearing
+  int squads = 0;       // Squad purchases in it
 };
 
-TEST_F(ThreeLevelsTest, TheBotPlaysLevelsOneTwoAndThreeToTheEndEachLongerThanTheLast) {
-  // Level 3 is cleared about 970 s into the run; a headless second costs a few milliseconds.
-  const fc::test::ShellResult r = runGame("--headless --autoplay --seconds 1100 --data-dir " + (dir / "data").string());
+TEST_F(ThreeLevelsTest, TheBotPlaysTwoRoundsOfTheThreeLevelsAtThePaceTheyAreTunedFor) {
+  // A round takes about 1,000 s; a headless second costs a few milliseconds.
+  const fc::test::ShellResult r = runGame("--headless --autoplay --seconds 2100 --data-dir " + (dir / "data").string());
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("[warn]"), std::string::npos) << r.output;
 
-  std::array<LevelTimes, 4> levels{};
-  int loads = 0;
+  constexpr int kRounds = 2;
+  std::array<std::array<LevelTimes, 4>, kRounds + 2> rounds{};  // [round][level], both 1-based
+  int round = 0, loads = 0, current = 0;
   double firstPurchase = -1;
   const std::regex loadedLine(R"(level (\d) loaded)");
   const std::regex clearedLine(R"(level (\d) cleared at [\d.]+ s \(([\d.]+) s in the level\): (\d+) things out)");
-  const std::regex boughtLine(R"(^\s*([\d.]+)s  bought )");
+  const std::regex boughtLine(R"(^\s*([\d.]+)s  bought (\w+))");
   const std::regex stamp(R"(^\s*([\d.]+)s  )");
   std::istringstream lines(r.output);
-  int current = 0;
   for (std::string line; std::getline(lines, line);) {
     std::smatch m, t;
     const bool stamped = std::regex_search(line, t, stamp);
     if (std::regex_search(line, m, loadedLine)) {
       const int n = std::stoi(m[1]);
       ASSERT_TRUE(n >= 1 && n <= 3) << line;
-      levels[n].loaded = ++loads;
+      if (n == 1) ++round, loads = 0;  // Play again starts the next round at level 1
+      if (round > kRounds + 1) break;
+      rounds[round][n].loaded = ++loads;
       current = n;
     } else if (std::regex_search(line, m, clearedLine)) {
       const int n = std::stoi(m[1]);
       ASSERT_TRUE(n >= 1 && n <= 3) << line;
-      EXPECT_EQ(levels[n].cleared, -1) << "cleared twice: " << line;
-      levels[n].cleared = std::stod(m[2]);
-      if (stamped) levels[n].events.push_back(std::stod(t[1]));
+      EXPECT_EQ(rounds[round][n].cleared, -1) << "cleared twice: " << line;
+      rounds[round][n].cleared = std::stod(m[2]);
+      if (stamped) rounds[round][n].events.push_back(std::stod(t[1]));
       continue;
     } else if (std::regex_search(line, m, boughtLine)) {
       if (firstPurchase < 0) firstPurchase = std::stod(m[1]);
+      if (current > 0) rounds[round][current].squads += m[2] == "Squad";
     } else {
       continue;
     }
     // The greedy bot buys whatever it can the moment it can: the pace of a level is the gaps
     // between its start, its purchases and its clearing.
-    if (stamped && current > 0 && levels[current].cleared < 0) levels[current].events.push_back(std::stod(t[1]));
+    LevelTimes& lv = rounds[round][current];
+    if (stamped && current > 0 && lv.cleared < 0) lv.events.push_back(std::stod(t[1]));
   }
-  for (int n = 1; n <= 3; ++n) {
-    EXPECT_EQ(levels[n].loaded, n) << "level " << n << " loaded in its turn\n" << r.output;
-    EXPECT_GT(levels[n].cleared, 0) << "level " << n << " was not cleared\n" << r.output;
-  }
+  EXPECT_EQ(round, kRounds + 1) << "the bot pressed Play again after each round\n" << r.output;
   EXPECT_GE(firstPurchase, 0) << r.output;
   EXPECT_LT(firstPurchase, 30) << "the first upgrade is affordable within half a minute";
-  EXPECT_GE(levels[1].cleared, 180) << "level 1 takes three to eight minutes";
-  EXPECT_LE(levels[1].cleared, 480);
-  EXPECT_GT(levels[2].cleared, levels[1].cleared) << r.output;
-  EXPECT_GT(levels[3].cleared, levels[2].cleared) << r.output;
-  for (int n = 1; n <= 3; ++n) {
-    EXPECT_LE(levels[n].cleared, 600) << "level " << n << " takes at most ten minutes";
-    const std::vector<double>& e = levels[n].events;
-    ASSERT_GE(e.size(), 3u) << "level " << n << " has a purchase\n" << r.output;
-    double worst = 0;
-    for (size_t i = 1; i < e.size(); ++i) worst = std::max(worst, e[i] - e[i - 1]);
-    EXPECT_LE(worst, 60) << "level " << n << ": nothing to buy for over a minute\n" << r.output;
+  const std::array<LevelTimes, 4>& first = rounds[1];
+  EXPECT_GE(first[1].cleared, 180) << "level 1 takes three to eight minutes";
+  EXPECT_LE(first[1].cleared, 480);
+  EXPECT_GT(first[2].cleared, first[1].cleared) << r.output;
+  EXPECT_GT(first[3].cleared, first[2].cleared) << r.output;
+  for (int k = 1; k <= kRounds; ++k) {
+    int squads = 0;
+    for (int n = 1; n <= 3; ++n) {
+      const LevelTimes& lv = rounds[k][n];
+      SCOPED_TRACE("round " + std::to_string(k) + ", level " + std::to_string(n));
+      EXPECT_EQ(lv.loaded, n) << "loaded in its turn\n" << r.output;
+      EXPECT_GT(lv.cleared, 0) << "not cleared\n" << r.output;
+      EXPECT_GE(lv.cleared, 120) << "a level takes two to ten minutes";
+      EXPECT_LE(lv.cleared, 600);
+      ASSERT_GE(lv.events.size(), 3u) << "a purchase in the level\n" << r.output;
+      double worst = 0;
+      for (size_t i = 1; i < lv.events.size(); ++i) worst = std::max(worst, lv.events[i] - lv.events[i - 1]);
+      EXPECT_LE(worst, 60) << "nothing to buy for over a minute\n" << r.output;
+      squads += lv.squads;
+    }
+    EXPECT_GE(squads, 1) << "round " << k << ": the squad is within reach, and the bot buys crew on the way";
   }
 
-  // The record saved on quit is that of the cleared last level.
+  // The record saved on quit is in the round the bot has got to.
   fc::PrefsStore store;
   ASSERT_TRUE(store.open((dir / "data").string()));
-  EXPECT_EQ(store.getInt("gamelevel", 0), 3);
-  EXPECT_GT(store.getInt("numItemRobbed", 0), 0);
-  EXPECT_GT(store.getInt("levelWorker", 0), 1) << "the bot bought crew on the way";
+  EXPECT_EQ(store.getInt("round", 0), kRounds + 1);
 }
 
 // Finds the object `name` below the objects of a scene file's JSON.

@@ -69,9 +69,11 @@ class Watch {
     const double now = engine_.time.now;
     AllWorkerController* level = AllWorkerController::Instance;
     if (level != seen_.get()) {
+      // The player's own Play again on the last level's card starts the next cycle as well.
+      if (level && lastCleared_ && levelIndex(*level) == 1) markCycle();
       seen_ = level;
       since_ = now;
-      clearedCounted_ = false;
+      clearedCounted_ = lastCleared_ = false;
       if (level) ++report_.levelLoads;
     }
     if (engine_.sceneLoadFailed()) return fail("a scene failed to load: " + engine_.sceneLoadError());
@@ -85,6 +87,7 @@ class Watch {
       clearedCounted_ = true;
       clearedAt_ = now;
       ++report_.levelsCleared;
+      lastCleared_ = levelIndex(*level) == lastLevel_;
     }
     if (clearedCounted_ && levelIndex(*level) == lastLevel_ && now - clearedAt_ >= kLastLevelDwell) startOver();
     return true;
@@ -110,6 +113,11 @@ class Watch {
     engine_.loadScene(0);
     engine_.flushSceneLoads();
     prefs().deleteAll();
+    lastCleared_ = false;
+    markCycle();
+  }
+
+  void markCycle() {
     ++report_.cycles;
     // The same point of every cycle, so memory can be compared without the level it is in.
     Sample mark;
@@ -135,6 +143,7 @@ class Watch {
   Handle<AllWorkerController> seen_;
   double since_ = 0;
   bool clearedCounted_ = false;
+  bool lastCleared_ = false;  // the last level of a round was cleared in the level seen
   double clearedAt_ = 0;
   size_t peak_ = 0;
 };

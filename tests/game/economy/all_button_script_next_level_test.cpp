@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/economy/round_rules.h"
 #include "game/level/load_save_manager.h"
 #include "platform/ui/button.h"
 #include "tests/game/level/level_fixture.h"
@@ -107,16 +108,21 @@ TEST_F(NextLevelTest, WithoutALevelSceneAfterThisOneNothingChanges) {
   EXPECT_EQ(engine.activeScene()->buildIndex(), 3);
 }
 
-TEST_F(NextLevelTest, PlayAgainOnTheFinalCardStartsOverAtLevelOneWithMoneyAndUpgrades) {
+TEST_F(NextLevelTest, PlayAgainOnTheFinalCardStartsTheNextRoundAtLevelOneWithTheMoneyAndAFreshCrew) {
   store.setInt("gamelevel", 3);
   store.setInt("numItemRobbed", 12);  // cleared: the final card is up
   store.setFloat("moneyTotal", 1234);
   store.setInt("levelSpeed", 5);
+  store.setInt("levelStreng", 7);
+  store.setInt("levelWorker", 3);  // a record from before rounds: no "round", so the first
   load({}, 3);
   ASSERT_TRUE(popupFinal->activeSelf());
+  ASSERT_EQ(level->round, 1);
   hud->PlayAgainBtt();
 
   EXPECT_EQ(store.getInt("gamelevel", 0), 1);
+  EXPECT_EQ(store.getInt("round", 0), 2);
+  EXPECT_EQ(store.getInt("levelSpeed", 0), 1);
   EXPECT_EQ(store.getInt("numItemRobbed", -1), 0);
   EXPECT_FALSE(popup->activeSelf());
   EXPECT_FALSE(popupFinal->activeSelf());
@@ -127,8 +133,20 @@ TEST_F(NextLevelTest, PlayAgainOnTheFinalCardStartsOverAtLevelOneWithMoneyAndUpg
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->itemrobbed, 0);
   EXPECT_FLOAT_EQ(first->moneyTotal, 1234);
-  EXPECT_EQ(first->levelSpeed, 5);
+  EXPECT_EQ(first->round, 2);
+  EXPECT_EQ(first->levelSpeed, 1);
+  EXPECT_EQ(first->levelStreng, 1);
+  EXPECT_EQ(first->levelWorker, 1);
   EXPECT_FALSE(popupFinal->activeSelf()) << "a fresh level 1 shows no card";
+}
+
+TEST_F(NextLevelTest, PlayAgainInTheLastRoundPlaysThatRoundAgain) {
+  store.setInt("gamelevel", 3);
+  store.setInt("numItemRobbed", 12);
+  store.setInt("round", kMaxRound);
+  load({}, 3);
+  hud->PlayAgainBtt();
+  EXPECT_EQ(store.getInt("round", 0), kMaxRound);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The upgrade shop: purchases, labels, button states, offline collection and its events.
 #include "game/economy/all_button_script.h"
+#include "game/economy/gain_note.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,9 @@ TEST_F(UpgradeShopTest, StartLabelsEveryUpgradeFromTheSavedLevels) {
   EXPECT_EQ(label(squad, 2)->text(), "Squad\n3/20");
   EXPECT_EQ(label(squad, 0)->text(), "$400");
   EXPECT_EQ(label(streng, 2)->text(), "Strength\nLv.4");
-  EXPECT_EQ(label(streng, 0)->text(), "$700");
+  EXPECT_EQ(label(streng, 0)->text(), "$338");  // 100 × 1.5^3
   EXPECT_EQ(label(speed, 2)->text(), "Speed\nLv.2");
-  EXPECT_EQ(label(speed, 0)->text(), "$200");
+  EXPECT_EQ(label(speed, 0)->text(), "$150");
 }
 
 TEST_F(UpgradeShopTest, ButtonsFollowTheBalance) {
@@ -74,6 +75,34 @@ TEST_F(UpgradeShopTest, ASquadPurchaseAtExactlyThePriceLeavesNothingAndFieldsOne
   EXPECT_EQ(e.valueToSum, 2.0f);
 }
 
+TEST_F(UpgradeShopTest, EachPurchaseSaysWhatItGaveForAMoment) {
+  load();
+  SceneObject* note = hud->object().createChild("PurchaseNote");
+  note->addComponent<Text>();
+  note->addComponent<GainNote>();
+  note->setActive(false);
+  hud->purchasenote = note;
+  struct Case {
+    void (AllButtonScript::*buy)();
+    const char* says;
+  };
+  const Case cases[] = {{&AllButtonScript::BuySpeed, "+1% walk speed"},
+                        {&AllButtonScript::BuyStreng, "+1% carry speed"},
+                        {&AllButtonScript::BuyWorker, "+1 crew member"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    level->moneyTotal = 1000;
+    (hud->*c.buy)();
+    ASSERT_TRUE(note->activeSelf());
+    EXPECT_EQ(note->getComponent<Text>()->text(), c.says);
+    stepSeconds(GainNote::kShowSeconds + GainNote::kFadeSeconds + 0.1);
+    EXPECT_FALSE(note->activeSelf()) << "gone again";
+  }
+  level->moneyTotal = 0;
+  hud->BuySpeed();
+  EXPECT_FALSE(note->activeSelf()) << "a purchase that did not happen says nothing";
+}
+
 TEST_F(UpgradeShopTest, APurchaseTheBalanceDoesNotCoverChangesNothing) {
   load();
   level->moneyTotal = 99;
@@ -102,26 +131,26 @@ TEST_F(UpgradeShopTest, GameStartAndStrengthEventsCarryTheLevels) {
   EXPECT_EQ(start.parameters, expected);
 
   level->moneyTotal = 1000;
-  hud->BuyStreng();  // 700 at level 4
-  EXPECT_FLOAT_EQ(level->moneyTotal, 300);
+  hud->BuyStreng();  // 338 at level 4
+  EXPECT_FLOAT_EQ(level->moneyTotal, 662);
   const analytics::Event& e = analytics::recentEvents().back();
   EXPECT_EQ(e.name, "strength");
   EXPECT_EQ(e.valueToSum, 5.0f);
   EXPECT_FALSE(e.parameters);
   EXPECT_EQ(label(streng, 2)->text(), "Strength\nLv.5");
-  EXPECT_EQ(label(streng, 0)->text(), "$1.1K");
+  EXPECT_EQ(label(streng, 0)->text(), "$506");
 }
 
 TEST_F(UpgradeShopTest, SoldOutUpgradesReadMaxAndCannotBeBought) {
   store.setInt("levelWorker", 20);
-  store.setInt("levelStreng", 6555);  // the next price is past the int range
-  store.setInt("levelSpeed", 6554);   // still sold: just below it
+  store.setInt("levelStreng", 43);  // the next price (100 × 1.5^42) is past the int range
+  store.setInt("levelSpeed", 42);   // still sold: just below it
   store.setFloat("moneyTotal", 3e9f);
   load();
   EXPECT_EQ(label(squad, 2)->text(), "Squad\n20/20");
   EXPECT_EQ(label(squad, 0)->text(), "MAX");
   EXPECT_EQ(label(streng, 0)->text(), "MAX");
-  EXPECT_EQ(label(speed, 0)->text(), "$2.1B");
+  EXPECT_EQ(label(speed, 0)->text(), "$1.7B");
   EXPECT_FALSE(button(squad)->interactable());
   EXPECT_FALSE(button(streng)->interactable());
   EXPECT_TRUE(button(speed)->interactable());
@@ -130,10 +159,10 @@ TEST_F(UpgradeShopTest, SoldOutUpgradesReadMaxAndCannotBeBought) {
   hud->BuyWorker();
   hud->BuyStreng();
   EXPECT_EQ(level->levelWorker, 20);
-  EXPECT_EQ(level->levelStreng, 6555);
+  EXPECT_EQ(level->levelStreng, 43);
   EXPECT_EQ(level->moneyTotal, 3e9f);
   hud->BuySpeed();
-  EXPECT_EQ(level->levelSpeed, 6555);
+  EXPECT_EQ(level->levelSpeed, 43);
   EXPECT_EQ(label(speed, 0)->text(), "MAX");
   EXPECT_FALSE(button(speed)->interactable());
 }

@@ -63,7 +63,7 @@ class RewardsTest : public LevelFixture {
 };
 
 TEST_F(RewardsTest, TheMoneyVideoPaysNineTenthsOfTheBasisAndSendsThePickupHome) {
-  open({.strengBase = 150, .speedMulti = 50});  // basis 150 + 50 = 200 at levels 1
+  open({.strengBase = 150});  // basis: the next Strength and Speed prices, 150 + 100 at levels 1
   level->moneyTotal = 20;
   const glm::vec3 home = pickup->localPosition();
   pickup->setLocalPosition(home + glm::vec3(3, 1, 0));  // somewhere along its flight
@@ -72,9 +72,9 @@ TEST_F(RewardsTest, TheMoneyVideoPaysNineTenthsOfTheBasisAndSendsThePickupHome) 
   EXPECT_EQ(eventCount("reward_received_money"), 1);
   EXPECT_EQ(level->moneyTotal, 20) << "nothing before the reward is earned";
   stepSeconds(ads::kHeadlessWatchSeconds + 0.1);
-  EXPECT_EQ(level->moneyTotal, 200);
-  EXPECT_EQ(hud->getmoneyincome->text(), "180");
-  EXPECT_EQ(hud->moneytxt->text(), "200");
+  EXPECT_EQ(level->moneyTotal, 245);
+  EXPECT_EQ(hud->getmoneyincome->text(), "225");
+  EXPECT_EQ(hud->moneytxt->text(), "245");
   EXPECT_TRUE(popupGetMoney->activeSelf());
   EXPECT_EQ(pickup->localPosition(), home);
   EXPECT_TRUE(button(streng)->interactable()) << "the buttons follow the new balance";

@@ -218,18 +218,25 @@ TEST_F(LevelManagerTest, OfflineEarningsAreOfferedAfterAMinuteAway) {
     const char* name;
     double secondsAway;  // < 0: no exit time stored
     bool offer;
+    float amount;
+    const char* shown;  // the amount on the card
+    const char* away;   // what the card says of the time away
   };
-  const Case cases[] = {{"first run", -1, false}, {"59 s", 59, false}, {"an hour", 3600, true}};
+  const Case cases[] = {{"first run", -1, false, 0, "", ""},
+                        {"59 s", 59, false, 0, "", ""},
+                        {"an hour", 3600, true, 378, "378", "Away 1h: the crew earned"},
+                        {"a day, earning for eight hours", 90000, true, 529.2f, "529", "Away 1d 1h: the crew earned"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store.deleteAll();
     if (c.secondsAway >= 0) store.setString("exittime", formatLocalTime(kNow - c.secondsAway));
-    load({.speedMulti = 100});  // reward basis 100 + 100 = 200
+    load();  // reward basis: the next Strength and Speed prices, 100 + 100
     EXPECT_EQ(popupEarning->activeSelf(), c.offer);
     EXPECT_EQ(level->offlineTime, c.secondsAway < 0 ? 0.0f : static_cast<float>(c.secondsAway));
-    EXPECT_FLOAT_EQ(level->moneyoffline, c.offer ? 378.0f : 0.0f);
+    EXPECT_FLOAT_EQ(level->moneyoffline, c.amount);
     if (c.offer) {
-      EXPECT_EQ(popupEarning->child(0)->getComponent<Text>()->text(), "378");
+      EXPECT_EQ(popupEarning->child(0)->getComponent<Text>()->text(), c.shown);
+      EXPECT_EQ(hud->offlineaway->text(), c.away);
     }
   }
 }

@@ -188,6 +188,7 @@ class LevelFixture : public ::testing::Test {
     popupEarning = hidden(h, "PopupEarning");
     SceneObject* income = popupEarning->createChild("Income");
     income->addComponent<Text>();
+    popupEarning->createChild("Hint")->addComponent<Text>();
 
     on->sprite = SpriteKind::RoundedPanel;
     on->color = {0.2f, 0.7f, 0.3f, 1};
@@ -208,6 +209,7 @@ class LevelFixture : public ::testing::Test {
     b->finalsummary = popupFinal->child(0)->getComponent<Text>();
     b->popupEarning = popupEarning;
     b->offlineincome = income->getComponent<Text>();
+    b->offlineaway = popupEarning->child(1)->getComponent<Text>();
     b->disablesprite = off;
     b->enablesprite = on;
     b->squadcostbase = spec_.squadBase, b->squadcostmulti = spec_.multi;

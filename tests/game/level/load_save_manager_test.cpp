@@ -170,6 +170,23 @@ TEST_F(LoadSaveManagerTest, AFinishedLevelNeverWritesItsDeliveredCountBack) {
   EXPECT_EQ(store.getFloat("moneyTotal", -1), 300);
 }
 
+TEST_F(LoadSaveManagerTest, TheTimePlayedInABuildingIsKeptUntilItIsFinished) {
+  loadLevel();
+  level->levelTime = 125.5f;
+  saver->SaveData();
+  EXPECT_EQ(store.getFloat("levelTime", -1), 125.5f);
+  level->levelTime = 0;
+  saver->LoadData();
+  EXPECT_EQ(level->levelTime, 125.5f) << "a resumed building goes on counting from there";
+
+  saver->MarkLevelChanging();
+  saver->SaveData();
+  EXPECT_EQ(store.getFloat("levelTime", -1), 0) << "the next building starts at 0";
+  store.setFloat("levelTime", -3);
+  saver->LoadData();
+  EXPECT_EQ(level->levelTime, 0) << "a time no play writes is not kept";
+}
+
 TEST_F(LoadSaveManagerTest, SavesAreBackedUpAtEachLevelChangeAndOtherwiseEveryFewMinutes) {
   const std::filesystem::path dir = test::makeScratchDir("load_save_manager_test");
   ASSERT_TRUE(store.open(dir.string()));
