@@ -22,6 +22,7 @@
 #include "platform/core/headless_runner.h"
 #include "platform/core/log.h"
 #include "platform/core/memory_trim.h"
+#include "platform/core/worker_pool.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
 
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
   // is opened.
   const bool checkMeanwhile = !options.headless && options.importSave.empty();
   std::future<std::string> contentProblem =
-      std::async(checkMeanwhile ? std::launch::async : std::launch::deferred, [&buildList] {
+      std::async(checkMeanwhile ? fc::WorkerPool::asyncPolicy() : std::launch::deferred, [&buildList] {
         std::string problem;
         return fc::validateBuildList(buildList, &problem) ? std::string() : problem;
       });

@@ -21,6 +21,7 @@
 #include "platform/prefs/damaged_file.h"
 #include "platform/prefs/journal_check.h"
 #include "platform/prefs/store_folder.h"
+#include "platform/prefs/store_persist.h"
 
 namespace fc {
 namespace {
@@ -595,6 +596,7 @@ bool PrefsStore::commitGroup() {
   if (!groupFailed_ && (db_ == nullptr || exec("COMMIT", "commit a group of writes"))) {
     groupSnapshot_.clear();
     writeWarned_ = false;
+    if (db_ != nullptr) persistStoreWrites();
     return true;
   }
   rollbackGroup();
@@ -617,7 +619,10 @@ bool PrefsStore::run(sqlite3_stmt* stmt, std::string_view what) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   if (rc == SQLITE_DONE) {
-    if (groupDepth_ == 0) writeWarned_ = false;  // only a commit proves the file works again
+    if (groupDepth_ == 0) {
+      writeWarned_ = false;  // only a commit proves the file works again
+      persistStoreWrites();
+    }
     return true;
   }
   warnWrite(std::string(what) + " (" + message + ")");

@@ -1,0 +1,169 @@
+// The page's side of the browser build: one tab per game (Web Locks), the save folder in
+// IndexedDB (IDBFS, read before the game starts and written after every committed save and
+// when the page is hidden), sound woken by the first touch, the URL's query as the command
+// line, and the service worker that lets the game play offline.
+'use strict';
+(function () {
+  const canvas = document.getElementById('canvas');
+  const statusLine = document.getElementById('status');
+  const query = new URLSearchParams(location.search);
+  const say = (text) => { statusLine.textContent = text; };
+
+  // What the page knows, for the player's eyes and for the browser test.
+  const state = window.firecrew = { started: false, refused: false, ended: false, exitStatus: null,
+                                    saveLoaded: false, syncs: 0, syncErrors: 0, shot: null };
+
+  // The web form of the command line: ?autoplay=1&chaos=1&seed=7&ads=flaky&shot=12 ...
+  // Only these keys are read; the save folder and the content are the page's own.
+  function gameArguments() {
+    const args = ['--data-dir', '/save', '--content', '/content'];
+    for (const flag of ['autoplay', 'chaos', 'headless', 'verbose']) {
+      if (query.get(flag) === '1') args.push('--' + flag);
+    }
+    for (const key of ['seed', 'ads', 'seconds']) {
+      const value = query.get(key);
+      if (value !== null) args.push('--' + key, value);
+    }
+    const shot = query.get('shot');
+    if (shot !== null) args.push('--screenshot', '/shot.png', '--at', shot);
+    return args;
+  }
+
+  // Sound: browsers start every AudioContext suspended until a gesture, and a touch is not
+  // one emscripten's own resume listens to. Every context the game makes (whichever mixer
+  // plays) is resumed inside the first touch, click or key press.
+  const audioContexts = [];
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const Base = window[name];
+    if (!Base) continue;
+    window[name] = class extends Base {
+      constructor(...args) { super(...args); audioContexts.push(this); }
+    };
+  }
+  function wakeSound() {
+    for (const context of audioContexts) {
+      if (context.state !== 'running') context.resume().catch(() => {});
+    }
+  }
+  for (const type of ['touchstart', 'touchend', 'pointerdown', 'mousedown', 'keydown']) {
+    document.addEventListener(type, wakeSound, { capture: true, passive: true });
+  }
+
+  // The save folder: IDBFS holds it in memory and copies it to IndexedDB on FS.syncfs(false).
+  // A write asked for while one runs is done once more after it.
+  let syncing = false;
+  let syncAgain = false;
+  let syncTimer = 0;
+  const idleWaiters = [];
+  function writeSave() {
+    if (syncTimer) { clearTimeout(syncTimer); syncTimer = 0; }
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    FS.syncfs(false, (error) => {
+      syncing = false;
+      state.syncs++;
+      if (error) {
+        state.syncErrors++;
+        console.error('firecrew: the save could not be written to the browser\'s storage: ' + error);
+      }
+      if (syncAgain) { syncAgain = false; writeSave(); return; }
+      while (idleWaiters.length) idleWaiters.shift()();
+    });
+  }
+  // Resolves once every save asked for so far is in IndexedDB.
+  state.saved = () => new Promise((resolve) => {
+    if (!syncing && !syncTimer) resolve(); else idleWaiters.push(resolve);
+  });
+
+  function whenHidden() {
+    if (!state.started || state.ended) return;
+    // A hidden page gets no more animation frames: one frame now lets the game see that it is
+    // paused (and save, as on a phone going to the background) before the folder is written.
+    if (Module._firecrew_run_frame) Module._firecrew_run_frame();
+    writeSave();
+  }
+
+  function startGame() {
+    state.started = true;
+    window.Module = {
+      canvas,
+      arguments: gameArguments(),
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+      preRun: [() => {
+        FS.mkdir('/save');
+        FS.mount(IDBFS, {}, '/save');
+        addRunDependency('firecrew-save');
+        FS.syncfs(true, (error) => {
+          if (error) {
+            // Private windows may refuse IndexedDB: the game plays, but says it cannot keep progress.
+            console.warn('firecrew: the browser keeps no storage for this page; progress will not be kept (' + error + ')');
+          } else {
+            state.saveLoaded = true;
+          }
+          removeRunDependency('firecrew-save');
+        });
+        if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+      }],
+      postRun: [() => {
+        say('');
+        // Registered after the game's own listeners, so the game has seen the change first.
+        document.addEventListener('visibilitychange', () => {
+          if (document.visibilityState === 'hidden') whenHidden();
+        });
+        window.addEventListener('pagehide', whenHidden);
+      }],
+      firecrewPersist: () => {
+        if (!syncTimer) syncTimer = setTimeout(writeSave, 0);  // one write for a frame's saves
+      },
+      firecrewEnded: () => {
+        state.ended = true;
+        try {
+          const png = FS.readFile('/shot.png');
+          let text = '';
+          for (let i = 0; i < png.length; i += 0x8000) text += String.fromCharCode.apply(null, png.subarray(i, i + 0x8000));
+          state.shot = btoa(text);
+        } catch (e) { /* no screenshot asked for */ }
+        writeSave();
+      },
+      onExit: (status) => {
+        state.exitStatus = status;
+        Module.firecrewEnded();
+      },
+      onAbort: (what) => {
+        console.error('firecrew: the game stopped: ' + what);
+        say('firecrew stopped. Reload the page to play on.');
+      },
+      setStatus: (text) => { if (text) say(text.replace(/\(.*\)/, '').trim() || 'Loading firecrew…'); },
+    };
+    const script = document.createElement('script');
+    script.src = 'firecrew.js';
+    script.onerror = () => { console.error('firecrew: firecrew.js did not load'); say('firecrew did not load.'); };
+    document.body.appendChild(script);
+  }
+
+  function refuse() {
+    state.refused = true;
+    say('firecrew is open in another tab. Play on there, or close it and reload this page.');
+    console.info('firecrew: the game is open in another tab; this tab touches nothing');
+  }
+
+  // One tab per game, like one running copy per data folder on the desktop. A reload's old
+  // page may still hold the lock for a moment, so a busy lock is asked for once more.
+  function takeLock(triesLeft) {
+    navigator.locks.request('firecrew-game', { ifAvailable: true }, (lock) => {
+      if (!lock) {
+        if (triesLeft > 0) setTimeout(() => takeLock(triesLeft - 1), 400); else refuse();
+        return undefined;
+      }
+      startGame();
+      return new Promise(() => {});  // held for as long as the page lives
+    });
+  }
+  if (navigator.locks) takeLock(1); else startGame();
+
+  // Offline play after the first visit (not for the tests' one-off pages).
+  if ('serviceWorker' in navigator && query.get('nosw') !== '1') {
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('firecrew: no offline play: ' + e));
+  }
+})();
