@@ -13,10 +13,12 @@
   const state = window.firecrew = { started: false, refused: false, ended: false, exitStatus: null,
                                     saveLoaded: false, syncs: 0, syncErrors: 0, shot: null };
 
-  // The web form of the command line: ?autoplay=1&chaos=1&seed=7&ads=flaky&shot=12 ...
-  // Only these keys are read; the save folder and the content are the page's own.
+  // The web form of the command line: ?autoplay=1&chaos=1&seed=7&ads=flaky&shot=12&playlog=1
+  // ... Only these keys are read; the save folder and the content are the page's own.
   function gameArguments() {
+    if (query.get('export') === '1') return ['--data-dir', '/save', '--export-save', '/export.json'];
     const args = ['--data-dir', '/save', '--content', '/content'];
+    if (query.get('playlog') === '1') args.push('--play-log', '/play.jsonl');
     for (const flag of ['autoplay', 'chaos', 'headless', 'verbose']) {
       if (query.get(flag) === '1') args.push('--' + flag);
     }
@@ -62,6 +64,7 @@
     FS.syncfs(false, (error) => {
       syncing = false;
       state.syncs++;
+      if (!error && !syncAgain) forgetPending();
       if (error) {
         state.syncErrors++;
         console.error('firecrew: the save could not be written to the browser\'s storage: ' + error);
@@ -75,12 +78,72 @@
     if (!syncing && !syncTimer) resolve(); else idleWaiters.push(resolve);
   });
 
+  // What the game wrote to the page's memory: the play log (?playlog=1), an export (?export=1).
+  state.readText = (file) => { try { return FS.readFile(file, { encoding: 'utf8' }); } catch (e) { return null; } };
+  state.playLog = () => (state.readText('/play.jsonl') || '').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+
+  // IndexedDB writes are asynchronous, and a page being closed or reloaded runs nothing after
+  // its pagehide: the record's files are also put in localStorage (which writes at once) when
+  // the page is hidden, and taken back at the next start if IndexedDB never got them.
+  const PENDING = 'firecrew-pending-save';
+  const RECORD_FILES = ['prefs.db', 'prefs.db-journal'];
+  function keepPending() {
+    try {
+      const files = {};
+      for (const name of RECORD_FILES) {
+        try {
+          const bytes = FS.readFile('/save/' + name);
+          let text = '';
+          for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          files[name] = btoa(text);
+        } catch (e) { /* not there */ }
+      }
+      localStorage.setItem(PENDING, JSON.stringify(files));
+    } catch (e) {
+      console.warn('firecrew: the save could not be kept for the next start: ' + e);
+    }
+  }
+  function forgetPending() {
+    try { localStorage.removeItem(PENDING); } catch (e) { /* no storage */ }
+  }
+  // Before the game opens its store: a pending record is newer than the one IndexedDB gave.
+  function restorePending() {
+    let files = null;
+    try { files = JSON.parse(localStorage.getItem(PENDING) || 'null'); } catch (e) { files = null; }
+    if (!files) return false;
+    for (const name of RECORD_FILES) {
+      const path = '/save/' + name;
+      if (name in files) {
+        const text = atob(files[name]);
+        const bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+        FS.writeFile(path, bytes);
+        FS.chmod(path, 0o600);  // the store keeps its files private
+      } else {
+        try { FS.unlink(path); } catch (e) { /* not there either */ }
+      }
+    }
+    return true;
+  }
+
   function whenHidden() {
-    if (!state.started || state.ended) return;
-    // A hidden page gets no more animation frames: one frame now lets the game see that it is
-    // paused (and save, as on a phone going to the background) before the folder is written.
-    if (Module._firecrew_run_frame) Module._firecrew_run_frame();
+    if (!state.running) return;
+    if (!state.ended) {
+      // A hidden page gets no more animation frames: the game is told now and runs one frame,
+      // so it pauses (and saves, as on a phone going to the background; a page being closed
+      // ends the game, which saves too) before the folder is written out.
+      Module._firecrew_page_hidden(1);
+      try {
+        Module._firecrew_run_frame();
+      } catch (e) {
+        if (e !== 'unwind' && !(e instanceof ExitStatus)) throw e;
+      }
+    }
+    keepPending();
     writeSave();
+  }
+  function whenShown() {
+    if (state.running && !state.ended) Module._firecrew_page_hidden(0);
   }
 
   function startGame() {
@@ -101,17 +164,23 @@
           } else {
             state.saveLoaded = true;
           }
+          if (restorePending()) {
+            state.restoredPending = true;
+            writeSave();
+          }
           removeRunDependency('firecrew-save');
         });
         if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
       }],
       postRun: [() => {
+        if (state.ended) return;  // a run that ended in main (headless, export) has said so
         say('');
-        // Registered after the game's own listeners, so the game has seen the change first.
+        state.running = true;
         document.addEventListener('visibilitychange', () => {
-          if (document.visibilityState === 'hidden') whenHidden();
+          if (document.visibilityState === 'hidden') whenHidden(); else whenShown();
         });
         window.addEventListener('pagehide', whenHidden);
+        window.addEventListener('pageshow', whenShown);
       }],
       firecrewPersist: () => {
         if (!syncTimer) syncTimer = setTimeout(writeSave, 0);  // one write for a frame's saves
@@ -124,11 +193,16 @@
           for (let i = 0; i < png.length; i += 0x8000) text += String.fromCharCode.apply(null, png.subarray(i, i + 0x8000));
           state.shot = btoa(text);
         } catch (e) { /* no screenshot asked for */ }
+        keepPending();
         writeSave();
       },
-      onExit: (status) => {
+      // main returned (a headless run, an export) or the game called exit().
+      quit: (status, toThrow) => {
         state.exitStatus = status;
+        state.exported = state.readText('/export.json');
         Module.firecrewEnded();
+        say(status === 0 ? 'firecrew has ended.' : 'firecrew stopped (status ' + status + ').');
+        throw toThrow;
       },
       onAbort: (what) => {
         console.error('firecrew: the game stopped: ' + what);

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/render/letterbox.h"
@@ -62,6 +65,18 @@ WindowKey translateKey(SDL_Keycode code) {
 }
 
 }  // namespace
+
+#if defined(__EMSCRIPTEN__)
+// The page says when it is hidden or shown again (pagehide and pageshow reach SDL not at all,
+// and a hidden page runs no more frames): the game sees it as the window being hidden or
+// shown, in the next frame the page runs at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void firecrew_page_hidden(int hidden) {
+  SDL_Event ev{};
+  ev.type = SDL_WINDOWEVENT;
+  ev.window.event = hidden ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_SHOWN;
+  SDL_PushEvent(&ev);
+}
+#endif
 
 Window::~Window() { close(); }
 
