@@ -116,6 +116,8 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
   state->audio = std::move(opened.device);
   setAudioDevice(state->audio.get());
   const bool screenshotMode = !options.screenshot.empty() && !options.screenshotAt.empty();
+  // A browser tab is closed by the browser, never from inside the game.
+  engine.setQuitAvailable(!mainLoopPacedByHost());
 
   // One frame of the game; false when the game ends.
   auto frame = [state, screenshotMode, &engine, &desktop, &options, &stopRequested]() -> bool {

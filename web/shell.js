@@ -17,6 +17,7 @@
   // ... Only these keys are read; the save folder and the content are the page's own.
   function gameArguments() {
     if (query.get('export') === '1') return ['--data-dir', '/save', '--export-save', '/export.json'];
+    if (importFile) return ['--data-dir', '/save', '--import-save', '/import.json'];
     const args = ['--data-dir', '/save', '--content', '/content'];
     if (query.get('playlog') === '1') args.push('--play-log', '/play.jsonl');
     for (const flag of ['autoplay', 'chaos', 'headless', 'verbose']) {
@@ -146,13 +147,43 @@
     if (state.running && !state.ended) Module._firecrew_page_hidden(0);
   }
 
+  // ?import=1: the player picks a save file (the JSON the desktop's --export-save writes and
+  // ?export=1 downloads); the game checks it and makes it the record, backing up the old one.
+  let importFile = null;
+  function chooseImport(start) {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.json,application/json';
+    input.style.cssText = 'position:fixed;left:50%;top:60%;transform:translateX(-50%);font-size:18px;color:#f3efe6';
+    say('Choose a firecrew save file to import');
+    input.addEventListener('change', async () => {
+      if (!input.files.length) return;
+      importFile = new Uint8Array(await input.files[0].arrayBuffer());
+      input.remove();
+      start();
+    });
+    document.body.appendChild(input);
+  }
+  function downloadExport(text) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+    link.download = 'firecrew-save.json';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+  }
+
   function startGame() {
+    if (query.get('import') === '1' && !importFile) {
+      chooseImport(startGame);
+      return;
+    }
     state.started = true;
     window.Module = {
       canvas,
       arguments: gameArguments(),
       print: (line) => console.log(line),
-      printErr: (line) => console.warn(line),
+      printErr: (line) => { state.lastError = line; console.warn(line); },
       preRun: [() => {
         FS.mkdir('/save');
         FS.mount(IDBFS, {}, '/save');
@@ -168,6 +199,7 @@
             state.restoredPending = true;
             writeSave();
           }
+          if (importFile) FS.writeFile('/import.json', importFile);
           removeRunDependency('firecrew-save');
         });
         if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
@@ -201,7 +233,16 @@
         state.exitStatus = status;
         state.exported = state.readText('/export.json');
         Module.firecrewEnded();
-        say(status === 0 ? 'firecrew has ended.' : 'firecrew stopped (status ' + status + ').');
+        const back = ' <a href="./" style="color:#ffc43d;pointer-events:auto">Back to the game</a>';
+        if (status === 0 && state.exported !== null) {
+          if (query.get('download') !== '0') downloadExport(state.exported);
+          statusLine.innerHTML = 'Your save was downloaded as firecrew-save.json.' + back;
+        } else if (status === 0 && importFile) {
+          state.saved().then(() => { statusLine.innerHTML = 'The save was imported.' + back; });
+        } else {
+          say(status === 0 ? 'firecrew has ended.' : 'firecrew stopped: ' + (state.lastError || 'status ' + status));
+          if (importFile) statusLine.innerHTML += back;
+        }
         throw toThrow;
       },
       onAbort: (what) => {

@@ -88,7 +88,7 @@ async function levelStart(page) {
 
 // The stored record, as the desktop's --export-save writes it.
 async function exportRecord(page, address) {
-  await page.goto(address + '?nosw=1&export=1');
+  await page.goto(address + '?nosw=1&export=1&download=0');
   await waitFor(page, () => window.firecrew && window.firecrew.exitStatus !== null, 'the export', 60);
   const result = await page.evaluate(() => ({ status: window.firecrew.exitStatus, text: window.firecrew.exported }));
   if (result.status !== 0 || !result.text) throw new Error('the export failed with status ' + result.status);
@@ -111,7 +111,7 @@ const at = (x, y) => [Math.round(x * VIEW.width), Math.round(y * VIEW.height)];
 const SPEED_BUTTON = at(0.83, 0.92);
 const SETTINGS_BUTTON = at(0.9, 0.045);
 const SOUND_SWITCH = at(0.67, 0.43);
-const SETTINGS_CLOSE = at(0.315, 0.613);
+const SETTINGS_CLOSE = at(0.5, 0.613);  // in the middle: the browser has no Quit button
 
 const checks = [];
 const check = (name, body) => checks.push({ name, body });
@@ -196,6 +196,47 @@ check('the bot plays level 1 through and the next level survives a reload', asyn
   await page.goto(address + '?nosw=1&playlog=1');
   const start = await levelStart(page);
   if (start.level < 2) throw new Error('after the reload the game is at level ' + start.level);
+  await page.close();
+});
+
+// The desktop game, headless, on its own data folder: status and stderr.
+function nativeRun(...options) {
+  const run = spawnSync(nativeGame, options, { encoding: 'utf8', timeout: 120000 });
+  if (run.status !== 0) throw new Error(`native ${options.join(' ')} failed: ${run.stderr || run.error}`);
+  return run;
+}
+const values = (record) => Object.fromEntries(Object.entries(record).map(([key, entry]) => [key, entry.value]));
+
+check('a save file moves both ways between the browser and the desktop', async ({ browser, address, problems }) => {
+  const page = await openPage(browser, problems);
+  // The browser's save, exported, becomes the desktop's record.
+  const fromBrowser = await exportRecord(page, address);
+  const browserFile = path.join(scratch, 'browser-save.json');
+  fs.writeFileSync(browserFile, await page.evaluate(() => window.firecrew.exported));
+  const desktop = path.join(scratch, 'desktop-data');
+  nativeRun('--import-save', browserFile, '--data-dir', desktop);
+  const desktopFile = path.join(scratch, 'desktop-save.json');
+  nativeRun('--export-save', desktopFile, '--data-dir', desktop);
+  const onDesktop = JSON.parse(fs.readFileSync(desktopFile, 'utf8')).record;
+  if (JSON.stringify(values(onDesktop)) !== JSON.stringify(values(fromBrowser))) {
+    throw new Error('the desktop holds ' + JSON.stringify(values(onDesktop)) + ', the browser had ' + JSON.stringify(values(fromBrowser)));
+  }
+  // A desktop save from further on is uploaded in the browser and replaces its record.
+  const further = path.join(scratch, 'further-data');
+  nativeRun('--headless', '--autoplay', '--seconds', '700', '--seed', String(SEED), '--data-dir', further);
+  const furtherFile = path.join(scratch, 'further-save.json');
+  nativeRun('--export-save', furtherFile, '--data-dir', further);
+  const expected = values(JSON.parse(fs.readFileSync(furtherFile, 'utf8')).record);
+  await page.goto(address + '?nosw=1&import=1');
+  const input = await page.waitForSelector('input[type=file]');
+  await input.uploadFile(furtherFile);
+  await waitFor(page, () => window.firecrew.exitStatus !== null, 'the import', 60);
+  if ((await page.evaluate(() => window.firecrew.exitStatus)) !== 0) throw new Error('the browser refused the desktop\'s save');
+  await page.evaluate(() => window.firecrew.saved());
+  const imported = values(await exportRecord(page, address));
+  for (const key of ['gamelevel', 'moneyTotal', 'levelSpeed', 'levelStreng', 'levelWorker', 'numItemRobbed']) {
+    if (imported[key] !== expected[key]) throw new Error(`after the import ${key} is ${imported[key]}, the file holds ${expected[key]}`);
+  }
   await page.close();
 });
 
