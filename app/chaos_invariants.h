@@ -90,7 +90,6 @@ class ChaosInvariants {
   };
 
   LogCapture log_;
-  size_t logSeen_ = 0;
   const Scene* scene_ = nullptr;  // the scene the popups were collected from
   std::vector<Popup> popups_;
   std::vector<Handle<Button>> buttons_;  // every button of the scene's canvases

@@ -1,11 +1,13 @@
 #include "app/desktop_app.h"
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <thread>
 
 #include "platform/audio/audio_access.h"
 #include "platform/core/log.h"
+#include "platform/core/main_loop.h"
 #include "platform/render/letterbox.h"
 #include "platform/render/png_writer.h"
 #include "platform/render/renderer.h"
@@ -97,31 +99,42 @@ bool DesktopWindow::open(const AppOptions& options) {
 }
 
 int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options, const volatile int& stopRequested) {
-  Window& window = desktop.window;
-  Renderer& renderer = desktop.renderer;
-  std::string error;
+  // What the frames carry from one to the next, on the heap: in the browser the frames run
+  // after this function's own stack frame is gone (the caller's stays).
+  struct LoopState {
+    std::string error;
+    std::unique_ptr<AudioDevice> audio;
+    size_t nextShot = 0;
+    std::vector<WindowEvent> events;
+    DrawList list;
+    int status = 0;
+    Clock::time_point last = Clock::now();
+  };
+  auto state = std::make_shared<LoopState>();
   OpenedAudio opened = desktop.audio.take();
   if (!opened.warning.empty()) log::warn(opened.warning);
-  std::unique_ptr<AudioDevice> audio = std::move(opened.device);
-  setAudioDevice(audio.get());
-
+  state->audio = std::move(opened.device);
+  setAudioDevice(state->audio.get());
   const bool screenshotMode = !options.screenshot.empty() && !options.screenshotAt.empty();
-  size_t nextShot = 0;
-  std::vector<WindowEvent> events;
-  DrawList list;
-  int status = 0;
-  auto last = Clock::now();
-  bool running = true;
-  while (running && !stopRequested && !engine.quitRequested() && !engine.sceneLoadFailed()) {
+  // A browser tab is closed by the browser, never from inside the game.
+  engine.setQuitAvailable(!mainLoopPacedByHost());
+
+  // One frame of the game; false when the game ends.
+  auto frame = [state, screenshotMode, &engine, &desktop, &options, &stopRequested]() -> bool {
+    Window& window = desktop.window;
+    Renderer& renderer = desktop.renderer;
+    auto& [error, audio, nextShot, events, list, status, last] = *state;
+    if (stopRequested || engine.quitRequested() || engine.sceneLoadFailed()) return false;
     glm::ivec2 drawable = window.drawableSize();
     glm::ivec4 viewport = fitViewport(drawable);
     engine.input.setScreenSize(glm::vec2(viewport.z, viewport.w));
 
     events.clear();
     window.pollEvents(events);
+    bool running = true;
     for (const WindowEvent& e : events)
       if (!handleEvent(e, engine, window, viewport)) running = false;
-    if (!running) break;
+    if (!running) return false;
 
     // Screenshots are taken at exact game times, so their frames are stepped at the fixed rate.
     auto now = Clock::now();
@@ -129,7 +142,7 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
     last = now;
     engine.step(std::min(dt, kLongestFrame));
     audio->advance(dt);
-    if (options.seconds > 0 && engine.time.now + 1e-6 >= options.seconds) break;
+    if (options.seconds > 0 && engine.time.now + 1e-6 >= options.seconds) return false;
 
     if (screenshotMode) {
       const double shotAt = options.screenshotAt[nextShot];
@@ -147,32 +160,42 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
           std::fprintf(stderr, "firecrew: screenshot not written: %s\n", error.c_str());
           status = 1;
         }
-        if (++nextShot == options.screenshotAt.size()) break;
+        if (++nextShot == options.screenshotAt.size()) return false;
       }
       // The frames between screenshots are stepped but not drawn (software GL would spend
       // nearly all its time on them); they still keep to real time, so input from outside,
       // such as a test's clicks, lands when it would in play.
     } else if (window.minimized()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // far fewer frames while hidden
-      continue;
+      // Far fewer frames while hidden (a browser sends a hidden page none at all).
+      if (!mainLoopPacedByHost()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return true;
     } else {
       collectDrawList(engine, list);
       renderer.draw(list, drawable.x, drawable.y, viewport);
       window.swap();
     }
-    // Vsync usually paces the loop; this caps it at 60 frames a second where it doesn't.
+    // Vsync usually paces the loop; this caps it at 60 frames a second where it doesn't (the
+    // browser paces its own).
     auto spent = std::chrono::duration<float>(Clock::now() - now).count();
-    if (spent < kFrameSeconds) std::this_thread::sleep_for(std::chrono::duration<float>(kFrameSeconds - spent));
-  }
-  if (engine.sceneLoadFailed()) {
-    std::fprintf(stderr, "%s\n", engine.sceneLoadError().c_str());
-    status = 2;
-  } else {
-    engine.notifyQuit();
-  }
-  renderer.shutdown();
-  setAudioDevice(nullptr);
-  return status;
+    if (!mainLoopPacedByHost() && spent < kFrameSeconds)
+      std::this_thread::sleep_for(std::chrono::duration<float>(kFrameSeconds - spent));
+    return true;
+  };
+  auto ended = [state, &engine, &desktop] {
+    int& status = state->status;
+    Renderer& renderer = desktop.renderer;
+    if (engine.sceneLoadFailed()) {
+      std::fprintf(stderr, "%s\n", engine.sceneLoadError().c_str());
+      status = 2;
+    } else {
+      engine.notifyQuit();
+    }
+    renderer.shutdown();
+    setAudioDevice(nullptr);
+  };
+  // In the browser this does not return: the page runs the frames and the game ends with it.
+  runMainLoop(frame, ended);
+  return state->status;
 }
 
 }  // namespace fc

@@ -28,6 +28,7 @@
 #include "platform/core/log.h"
 #include "platform/core/memory_trim.h"
 #include "platform/nav/nav_mesh_cache.h"
+#include "platform/core/worker_pool.h"
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
 
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
   // is opened.
   const bool checkMeanwhile = !options.headless && options.importSave.empty();
   std::future<std::string> contentProblem =
-      std::async(checkMeanwhile ? std::launch::async : std::launch::deferred, [&buildList] {
+      std::async(checkMeanwhile ? fc::WorkerPool::asyncPolicy() : std::launch::deferred, [&buildList] {
         std::string problem;
         return fc::validateBuildList(buildList, &problem) ? std::string() : problem;
       });

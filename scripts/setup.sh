@@ -17,6 +17,28 @@ PACKAGES=(
   llvm
 )
 
+# The browser build and its test (scripts/web.sh, tests/web): Debian's emscripten, the source
+# packages of the libraries it builds for the web (apt-get source: dpkg-dev and a deb-src
+# entry), Debian's chromium, and node with npm for the pinned browser driver.
+WEB_PACKAGES=(emscripten chromium nodejs dpkg-dev)
+# npm is its own package in Debian; a node from elsewhere brings its own npm.
+command -v npm >/dev/null 2>&1 || WEB_PACKAGES+=(npm)
+PACKAGES+=("${WEB_PACKAGES[@]}")
+WEB_SOURCES=/etc/apt/sources.list.d/firecrew-deb-src.sources
+need_sources=0
+if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Package:'; then need_sources=1; fi
+
+# The browser test's driver, pinned in tests/web/package-lock.json (no root needed).
+web_npm() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+  [ -f "$dir/node_modules/.package-lock.json" ] && cmp -s "$dir/package-lock.json" "$dir/node_modules/.lock-copy" && return 0
+  command -v npm >/dev/null 2>&1 || return 0
+  echo "firecrew setup: installing the browser test's npm packages (tests/web)"
+  (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null) &&
+    cp "$dir/package-lock.json" "$dir/node_modules/.lock-copy"
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -24,7 +46,8 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ "$need_sources" -eq 0 ]; then
+  web_npm
   exit 0
 fi
 
@@ -36,6 +59,7 @@ if [ "$(id -u)" -ne 0 ]; then
   case "$self" in
     "$(realpath "$here")"/*) self="$(realpath --relative-to="$here" "$self")" ;;
   esac
+  [ "$need_sources" -eq 1 ] && missing+=("(deb-src entry for bookworm)")
   [ ${#missing[@]} -eq 1 ] && what="package ${missing[0]}; install it" || what="packages ${missing[*]}; install them"
   echo "firecrew setup: missing $what with: sudo bash $(printf '%q' "$self")" >&2
   exit 1
@@ -60,7 +84,16 @@ phase() {
 }
 
 export DEBIAN_FRONTEND=noninteractive
+# The browser build's libraries come from Debian's source packages.
+add_sources() {
+  printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" "Components: main" \
+    "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" >"$WEB_SOURCES"
+}
+[ "$need_sources" -eq 1 ] && phase "adding the deb-src entry for the web libraries" add_sources
 phase "reading the package lists" apt-get update
-phase "downloading the packages" apt-get install -y --no-install-recommends --download-only "${missing[@]}"
-phase "installing the packages" apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  phase "downloading the packages" apt-get install -y --no-install-recommends --download-only "${missing[@]}"
+  phase "installing the packages" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+web_npm
 echo "firecrew setup: done"

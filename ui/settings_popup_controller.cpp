@@ -40,9 +40,12 @@ namespace {
 constexpr const char* kMusicKey = "musicState";
 constexpr const char* kSoundKey = "soundState";
 constexpr float kClickSlideSeconds = 0.3f;
+constexpr const char* kQuitButtonPath = "Panel/Box/Quit";
+constexpr const char* kCloseButtonPath = "Panel/Box/Close";
 }  // namespace
 
 void SettingsPopupController::onStart() {
+  if (!engine().quitAvailable()) hideQuit();
   isMusicOn = prefs().getInt(kMusicKey, 0) == 0;
   isSoundOn = prefs().getInt(kSoundKey, 0) == 0;
   musicInteract(isMusicOn, 0);
@@ -117,6 +120,16 @@ void SettingsPopupController::soundInteract() {
   canInteractSound = false;
   soundInteract(!isSoundOn, kClickSlideSeconds);
   isSoundOn = !isSoundOn;
+}
+
+void SettingsPopupController::hideQuit() {
+  // Where the game cannot quit (a browser tab) the popup has no Quit button, and its Close
+  // button (the one beside it) moves to the middle of the row.
+  SceneObject* quit = object().find(kQuitButtonPath);
+  if (!quit) return;
+  quit->setActive(false);
+  if (SceneObject* close = object().find(kCloseButtonPath))
+    if (RectTransform* rt = close->getComponent<RectTransform>()) rt->setAnchoredPosition({0.0f, rt->anchoredPosition().y});
 }
 
 void SettingsPopupController::QuitGame() { engine().requestQuit(); }

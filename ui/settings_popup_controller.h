@@ -52,6 +52,8 @@ class SettingsPopupController : public Component {
   void musicInteract();
   /// Click on the sound switch.
   void soundInteract();
+  /// Hides the Quit button where the game cannot quit (Engine::quitAvailable).
+  void hideQuit();
   /// Quits the application at the end of this frame.
   void QuitGame();
   /// Waits 2 s of scaled time, then quits.

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace fc {
@@ -50,9 +51,17 @@ std::string numberText(double value) {
   // to_chars ignores the C locale and never switches to an exponent in fixed form; the
   // largest double needs 309 integer digits.
   char text[400];
+#if defined(__cpp_lib_to_chars)
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
   assert(ec == std::errc{} && "numberText: buffer too small for a double in fixed form");
   std::string out(text, end);
+#else
+  // Standard libraries without floating-point to_chars (the browser build's): the process
+  // locale is never changed from "C", so printf's point is always '.'.
+  const int length = std::snprintf(text, sizeof text, "%.6f", value);
+  assert(length > 0 && length < static_cast<int>(sizeof text) && "numberText: buffer too small");
+  std::string out(text, static_cast<size_t>(length));
+#endif
   const size_t point = out.find('.');
   if (point == std::string::npos) return out;  // nan, inf
   size_t last = out.find_last_not_of('0');

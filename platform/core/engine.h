@@ -157,6 +157,10 @@ class Engine {
   void notifyQuit();
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  /// Whether the player can quit the game from inside it: not in a browser tab, which only
+  /// the browser closes. The front end says so before the first scene starts.
+  bool quitAvailable() const { return quitAvailable_; }
+  void setQuitAvailable(bool available) { quitAvailable_ = available; }
 
   // --- internals used by SceneObject, Component and the physics layer --------------------
   RoutineScheduler& routines() { return routines_; }
@@ -234,6 +238,7 @@ class Engine {
 
   size_t liveObjects_ = 0;
   bool quitRequested_ = false;
+  bool quitAvailable_ = true;
   bool inFrame_ = false;
   Engine* previous_ = nullptr;
 

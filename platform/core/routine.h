@@ -15,7 +15,7 @@
 // Every wait lasts at least until the next frame, even Seconds{0}. A routine ends when its body
 // returns, when its owner stops it, when its owner's object is deactivated, or when its owner
 // is destroyed. Stopping a routine that has ended does nothing.
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -73,10 +73,10 @@ class TimedRoutine {
     static void operator delete(void* frame, std::size_t size) noexcept { routine_frames::release(frame, size); }
 
     TimedRoutine get_return_object() {
-      return TimedRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return TimedRoutine(co::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
 
@@ -86,7 +86,7 @@ class TimedRoutine {
       double seconds;
       std::function<bool()> condition;
       bool await_ready() const noexcept { return false; }
-      void await_suspend(std::coroutine_handle<>) {
+      void await_suspend(co::coroutine_handle<>) {
         beginWait(promise->wait, kind, seconds, std::move(condition));
       }
       void await_resume() const noexcept {}
@@ -97,7 +97,7 @@ class TimedRoutine {
     Awaiter await_transform(Until u) { return {this, WaitKind::Until, 0, std::move(u.condition)}; }
   };
 
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   TimedRoutine() = default;
   explicit TimedRoutine(Handle h) : handle_(h) {}

@@ -12,6 +12,14 @@ WorkerPool& WorkerPool::shared() {
   return pool;
 }
 
+unsigned WorkerPool::hardwareThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 1;
+#else
+  return std::max(1u, std::thread::hardware_concurrency());
+#endif
+}
+
 WorkerPool::WorkerPool() : owner_(getpid()) {}
 
 WorkerPool::~WorkerPool() {

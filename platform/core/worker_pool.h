@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,6 +26,11 @@ namespace fc {
 class WorkerPool {
  public:
   static WorkerPool& shared();
+  /// Threads the machine runs at once; 1 in a build without threads (the browser's), where
+  /// every job and every std::async runs on the calling thread.
+  static unsigned hardwareThreads();
+  /// std::launch::async where threads exist, deferred (run at get()) where they do not.
+  static std::launch asyncPolicy() { return hardwareThreads() > 1 ? std::launch::async : std::launch::deferred; }
 
   WorkerPool();
   ~WorkerPool();

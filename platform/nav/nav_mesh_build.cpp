@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/core/worker_pool.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_cache.h"
 #include "platform/nav/nav_tile_builder.h"
@@ -185,7 +186,7 @@ bool NavMesh::build(const std::vector<glm::vec3>& vertices, const std::vector<in
       for (int tx = x0; tx <= x1; ++tx) jobs[static_cast<size_t>(tz * sh.tilesX + tx)].triangles.push_back(t);
   }
 
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned hardware = WorkerPool::hardwareThreads();
   const int threads = std::clamp(s.buildThreads > 0 ? s.buildThreads : static_cast<int>(hardware), 1,
                                  std::min(kMaxThreads, tileCount));
   buildNavTiles(sh, jobs, threads);

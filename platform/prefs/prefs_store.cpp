@@ -22,6 +22,7 @@
 #include "platform/prefs/journal_check.h"
 #include "platform/prefs/store_folder.h"
 #include "platform/prefs/store_vfs.h"
+#include "platform/prefs/store_persist.h"
 
 namespace fc {
 namespace {
@@ -616,6 +617,7 @@ bool PrefsStore::commitGroup() {
     groupSnapshot_.clear();
     groupWhat_.clear();
     writeWarned_ = groupWarned_ = false;
+    if (db_ != nullptr) persistStoreWrites();
     return true;
   }
   rollbackGroup();
@@ -639,7 +641,10 @@ bool PrefsStore::run(sqlite3_stmt* stmt, std::string_view what) {
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   if (rc == SQLITE_DONE) {
-    if (groupDepth_ == 0) writeWarned_ = groupWarned_ = false;  // only a commit proves the file works again
+    if (groupDepth_ == 0) {
+      writeWarned_ = groupWarned_ = false;  // only a commit proves the file works again
+      persistStoreWrites();
+    }
     return true;
   }
   warnWrite(what, message);

@@ -6,7 +6,7 @@
 // blend across. Include only from *_gl.cpp files.
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 namespace fc {
 

@@ -7,7 +7,7 @@
 // driver's shader cache. Include only from *_gl.cpp files.
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 namespace fc {
 

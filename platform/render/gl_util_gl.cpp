@@ -86,3 +86,23 @@ GLuint makeColorTexture(int width, int height, GLint filter) {
 }
 
 }  // namespace fc::gl
+
+namespace fc::gl {
+
+bool contextUsable(std::string* why) {
+#if defined(__EMSCRIPTEN__)
+  // The browser build asks for a WebGL2 context; a current one is all GLES 3.0.
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version != nullptr) return true;
+  *why = "WebGL2 needed, no context is current";
+  return false;
+#else
+  const int version = epoxy_gl_version();
+  if (version >= 33 && epoxy_is_desktop_gl() != 0) return true;
+  *why = "OpenGL 3.3 core needed, the current context offers " + std::to_string(version / 10) + "." +
+         std::to_string(version % 10) + (epoxy_is_desktop_gl() ? "" : " ES") + " (is a context current?)";
+  return false;
+#endif
+}
+
+}  // namespace fc::gl

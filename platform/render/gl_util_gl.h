@@ -1,18 +1,14 @@
 #pragma once
 // Shared GL helpers for the render backend (include only from *_gl.cpp files).
 //
-// Shader bodies are written once for desktop GL 3.3 core and GLES 3.0: the header line is
-// added here, and the bodies use nothing GLES 3.0 lacks and no precision qualifiers. A GLES
-// build swaps kShaderHeader for "#version 300 es" plus "precision highp float;
-// precision highp int; precision highp sampler2DShadow;" (GLES gives the shadow sampler no
-// default precision).
+// Shader bodies are written once for desktop GL 3.3 core and GLES 3.0: the header line
+// (gl::kShaderHeader, gl_api.h) is added here, and the bodies use nothing GLES 3.0 lacks and
+// no precision qualifiers.
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 namespace fc::gl {
-
-inline constexpr const char* kShaderHeader = "#version 330 core\n";
 
 /// Vertex shader of one triangle that covers the viewport, drawn with glDrawArrays(GL_TRIANGLES,
 /// 0, 3) and any vertex array: the passes that shade every pixel of it (edge smoothing, the

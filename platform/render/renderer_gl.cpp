@@ -6,6 +6,7 @@
 #include <future>
 
 #include "platform/core/log.h"
+#include "platform/core/worker_pool.h"
 #include "platform/render/edge_smooth_pass_gl.h"
 #include "platform/render/frame_copy_pass_gl.h"
 #include "platform/render/gl_util_gl.h"
@@ -31,6 +32,7 @@ struct Renderer::Impl {
   bool ready = false;
   bool warnedNotReady = false;
   bool warnedGlError = false;
+  int framesSinceErrorCheck = 0;  // frames drawn since glGetError was last asked
   int samples = 0;
 
   // Drawn in full, the scene renders multisampled into `sceneFbo`, is resolved into
@@ -100,20 +102,14 @@ bool Renderer::init(std::string* error) { return init(RendererOptions{}, error);
 
 void Renderer::prepare() {
   if (!impl_->preparedAtlas.valid())
-    impl_->preparedAtlas = std::async(std::launch::async, [] { return buildSpriteAtlasLevels(kAtlasCellSize); });
+    impl_->preparedAtlas = std::async(WorkerPool::asyncPolicy(), [] { return buildSpriteAtlasLevels(kAtlasCellSize); });
 }
 
 bool Renderer::init(const RendererOptions& options, std::string* error) {
   Impl& r = *impl_;
   if (r.ready) shutdown();
   r.options = options;
-  const int version = epoxy_gl_version();
-  if (version < 33 || epoxy_is_desktop_gl() == 0) {
-    return fail("OpenGL 3.3 core needed, the current context offers " +
-                    std::to_string(version / 10) + "." + std::to_string(version % 10) +
-                    (epoxy_is_desktop_gl() ? "" : " ES") + " (is a context current?)",
-                error);
-  }
+  if (std::string why; !gl::contextUsable(&why)) return fail(why, error);
   // On a software rasteriser every texel of the shadow map is paid for in CPU time; 1024 per
   // side still holds more texels per metre than a phone-sized view shows.
   const bool software = options.adaptToDriver && isSoftwareRasteriser();
@@ -398,7 +394,9 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   r.haveFrame = true;
 
-  if (const GLenum e = glGetError(); e != GL_NO_ERROR && !r.warnedGlError) {
+  if (++r.framesSinceErrorCheck < gl::kFramesPerErrorCheck || r.warnedGlError) return;
+  r.framesSinceErrorCheck = 0;
+  if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
     log::warn("renderer: GL error 0x" + [&] {
       char hex[16];
       std::snprintf(hex, sizeof hex, "%04x", e);

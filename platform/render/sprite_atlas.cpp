@@ -301,7 +301,7 @@ SpriteAtlas buildSpriteAtlas(int cellSize) {
   // The cells are independent and each writes only its own pixels; the atlas is on the path
   // to the first frame, so a few threads share it.
   std::atomic<int> next{0};
-  const int helpers = std::min(4, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  const int helpers = std::min(4, static_cast<int>(WorkerPool::hardwareThreads()) - 1);
   WorkerPool::shared().run(helpers, [&] {
     for (int index = next++; index < kSpriteKindCount; index = next++) drawCell(index);
   });

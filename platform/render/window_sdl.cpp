@@ -4,12 +4,21 @@
 #include <cstring>
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/render/letterbox.h"
 
 namespace fc {
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+constexpr bool kInBrowser = true;  // a canvas and WebGL2 instead of a desktop window and GL 3.3
+#else
+constexpr bool kInBrowser = false;
+#endif
 
 // The caller that asks for the error says it itself; otherwise it becomes a warning.
 bool fail(std::string message, std::string* error) {
@@ -57,6 +66,18 @@ WindowKey translateKey(SDL_Keycode code) {
 
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+// The page says when it is hidden or shown again (pagehide and pageshow reach SDL not at all,
+// and a hidden page runs no more frames): the game sees it as the window being hidden or
+// shown, in the next frame the page runs at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void firecrew_page_hidden(int hidden) {
+  SDL_Event ev{};
+  ev.type = SDL_WINDOWEVENT;
+  ev.window.event = hidden ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_SHOWN;
+  SDL_PushEvent(&ev);
+}
+#endif
+
 Window::~Window() { close(); }
 
 bool Window::open(const WindowOptions& options, std::string* error) {
@@ -68,8 +89,9 @@ bool Window::open(const WindowOptions& options, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
   constexpr const char* kNoDisplay = "no display available (set DISPLAY or run with --headless)";
-  // Without any display SDL's probing only prints its drivers' complaints before failing.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+  // Without any display SDL's probing only prints its drivers' complaints before failing (a
+  // browser always has its canvas).
+  if (!kInBrowser && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
     return fail(kNoDisplay, error);
   }
   // The game reads keys, never typed text, so Xlib's input method needs no compose table:
@@ -93,10 +115,17 @@ bool Window::open(const WindowOptions& options, std::string* error) {
   }
 
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  if (kInBrowser) {
+    // WebGL2: the GLES 3.0 the shaders also compile for (gl_api.h).
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -140,7 +169,10 @@ bool Window::open(const WindowOptions& options, std::string* error) {
     close();
     return fail("could not make the OpenGL context current: " + why, error);
   }
-  if (options.vsync) {
+  if (kInBrowser) {
+    // The browser paces frames itself (requestAnimationFrame); SDL's swap interval would
+    // change the page's main-loop timing.
+  } else if (options.vsync) {
     // Adaptive vsync first: a late frame tears instead of waiting a whole refresh.
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   } else {

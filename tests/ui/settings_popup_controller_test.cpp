@@ -15,6 +15,7 @@
 #include "platform/prefs/prefs_access.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "ui/audio_manager.h"
 #include "ui/settings_popup_controller.h"
 
@@ -206,6 +207,31 @@ TEST_F(SettingsPopupTest, AStoredOffHoldsInAPopupThatStartsHiddenUntilItIsShown)
   engine.step(0.05f);
   EXPECT_EQ(engine.activeScene()->find("/Settings/Panel/Track/Knob")->localPosition().x, -45.0f);
   EXPECT_EQ(engine.activeScene()->find("/Settings/Panel/Track/State")->localPosition().x, 45.0f);
+}
+
+TEST_F(SettingsPopupTest, WithoutQuitTheQuitButtonIsHiddenAndCloseMovesToTheMiddle) {
+  struct Case {
+    bool quitAvailable;
+    bool quitShown;
+    float closeX;
+  };
+  for (const Case& c : {Case{true, true, -180.0f}, Case{false, false, 0.0f}}) {
+    SCOPED_TRACE(c.quitAvailable ? "quit available" : "no quit (a browser tab)");
+    engine.setQuitAvailable(c.quitAvailable);
+    SettingsPopupController* p = makePopup();
+    SceneObject* box = engine.createObject("Box", engine.createObject("Panel", &p->object()));
+    auto button = [&](const char* name, float x) {
+      auto* rt = engine.createObject(name, box)->addComponent<RectTransform>();
+      rt->setAnchoredPosition({x, -280.0f});
+      return rt;
+    };
+    RectTransform* close = button("Close", -180.0f);
+    RectTransform* quit = button("Quit", 180.0f);
+    engine.step(0.05f);
+    EXPECT_EQ(quit->object().activeSelf(), c.quitShown);
+    EXPECT_FLOAT_EQ(close->anchoredPosition().x, c.closeX);
+    EXPECT_FLOAT_EQ(close->anchoredPosition().y, -280.0f);
+  }
 }
 
 TEST_F(SettingsPopupTest, QuitGameQuitsAtOnce) {
