@@ -10,6 +10,7 @@
 #include "platform/prefs/prefs_access.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 #include "platform/ui/text.h"
 
 namespace fc {
@@ -43,7 +44,11 @@ void FirstRunHints::onFrame() {
   const AllWorkerController* level = AllWorkerController::Instance;
   const AllButtonScript* hud = AllButtonScript::Instance;
   if (!p || !level || !hud) return;
-  if (!tapDone_ && level->tapspeedup) {
+  // A tap on the scene (or Space), not a press on a button or card.
+  const Input& input = engine().input;
+  const UiSystem* ui = engine().findSystem<UiSystem>();
+  const bool sceneTap = (input.pointerDown() && !(ui && ui->hitTest(input.pointerPosition()))) || input.keyPressed(Key::Space);
+  if (!tapDone_ && sceneTap) {
     tapDone_ = true;
     prefs().setInt(kTapKey, 1);
   }

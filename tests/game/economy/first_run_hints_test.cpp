@@ -47,7 +47,7 @@ TEST_F(FirstRunHintsTest, TapThenBuyEachShownUntilDoneOnceAndKeptInTheRecord) {
   engine.step(kFrame);
   EXPECT_EQ(store.getInt(FirstRunHints::kBuyKey, 0), 1);
   EXPECT_EQ(said(), "Tap to hurry!") << "the tap hint stays until the player taps";
-  engine.input.tap({10, 10});
+  engine.input.tap({10, 10});  // on the scene: no widget there
   engine.step(kFrame);
   engine.step(kFrame);
   EXPECT_EQ(store.getInt(FirstRunHints::kTapKey, 0), 1);
