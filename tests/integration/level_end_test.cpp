@@ -47,6 +47,13 @@ TEST(LevelEndTest, TheFinalCardCountsThisBuildingAndTheWholeRoundHoweverTheLevel
       ASSERT_TRUE(game.run(30, [&] { return card->activeInHierarchy(); }));
       game.tap(*game.find("/HUD/PopupFinal/PlayAgainButton"));
       ASSERT_TRUE(game.run(5, [&] { return game.buildIndex() == 1 && AllWorkerController::Instance; }));
+      // A new round starts its upgrades over; hurried again as the record was, so the round
+      // plays in a few game minutes (the next levels load what this one saves). A frame
+      // first, so the level manager is the new scene's.
+      game.run(0.1);
+      game.level().levelSpeed = kQuick;
+      game.level().levelStreng = kQuick;
+      game.level().levelWorker = 3;
       ASSERT_TRUE(playToNextLevel(game)) << "level 1";
       ASSERT_TRUE(playToNextLevel(game)) << "level 2";
       card = game.find("/HUD/PopupFinal");
