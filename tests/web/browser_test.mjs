@@ -55,6 +55,8 @@ async function openPage(browser, problems) {
   const page = await browser.newPage();
   await page.setViewport({ ...VIEW, deviceScaleFactor: 1, hasTouch: true });
   page.on('console', (message) => {
+    // Chromium's own notice about the audio node SDL 2.26 plays through, not the game's.
+    if (message.text().startsWith('The ScriptProcessorNode is deprecated')) return;
     if (message.type() === 'error' || message.type() === 'warn' || message.type() === 'warning') {
       problems.push(message.type() + ': ' + message.text());
     }
