@@ -93,7 +93,7 @@ std::string finalCardSummary(const FinalCardTotals& totals) {
                      " carried out\n" + counted(b.fires, "fire", "fires") + " put out";
   if (totals.round == totals.building) return text;
   const RescueTotals& r = totals.round;
-  return text + "\n\nThis round: " + counted(r.people, "person", "people") + ", " + counted(r.things, "thing", "things") +
+  return text + "\nThis round:\n" + counted(r.people, "person", "people") + ", " + counted(r.things, "thing", "things") +
          ", " + counted(r.fires, "fire", "fires");
 }
 

@@ -40,8 +40,8 @@ RescueTotals countLevelScene(const BuildEntry& entry);
 /// This building's totals (its take order) and the round's: those of the build list's levels
 /// 1 .. buildIndex - 1 added to this building's.
 FinalCardTotals finalCardTotals(const AllWorkerController& level, int buildIndex);
-/// "3 people rescued\n24 things carried out\n3 fires put out\n\nThis round: 8 people, 55
-/// things, 8 fires" (the round line only after the first building).
+/// "3 people rescued\n24 things carried out\n3 fires put out\nThis round:\n8 people, 55 things,
+/// 8 fires" (the round's two lines only after the first building).
 std::string finalCardSummary(const FinalCardTotals& totals);
 
 }  // namespace fc

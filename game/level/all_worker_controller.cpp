@@ -204,7 +204,10 @@ void AllWorkerController::onFrame() {
   // Any press counts, HUD buttons included: tapping is how the player hurries the crew. Space
   // is a press on the scene for a player at the keyboard.
   const Input& input = engine().input;
-  if ((input.pointerDown() || input.keyPressed(Key::Space)) && !boosterspeedup) {
+  const bool pressed = input.pointerDown() || input.keyPressed(Key::Space);
+  // A tap on the scene answers with a soft click (a button makes its own sound).
+  if (pressed && !(input.pointerDown() && input.isPointerOverWidget())) playEffect("tap");
+  if (pressed && !boosterspeedup) {
     timetapspeedup = kTapSpeedUpSeconds;
     tapspeedup = true;
   }

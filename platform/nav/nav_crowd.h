@@ -7,11 +7,12 @@
 // (a separate island) is replaced by the reachable point closest to it. Paths are planned when
 // the destination is set, so an agent starts walking on the next update.
 // Arrival: an agent arrives when its remaining path is within its stopping distance (at least
-// kArriveTolerance), or when, within four radii of that, it gets kStallProgress no closer for
-// kStallTime (held off by agents standing round the goal, say). It then stays put, velocity
-// zero, until it gets a new destination or is warped. The last two radii are walked straight
-// in, without avoidance or separation, so goals against walls or beside standing agents are
-// still reached.
+// kArriveTolerance), or when, within two radii beyond its walk-in zone, it gets kStallProgress no
+// closer for kStallTime (held off by agents standing round the goal, say). It then stays put,
+// velocity zero, until it gets a new destination or is warped. The walk-in zone (two radii, or
+// kStraightInSeconds of its top speed if that is longer) is walked straight in, without
+// avoidance or separation, so goals against walls or beside standing agents are still reached,
+// at any speed: a fast agent steering round walls that close to its goal danced on the spot.
 // Limits: one NavMesh, no off-mesh links. The NavMesh must outlive the crowd; after it is
 // rebuilt the crowd does nothing until init() is called again. Not thread-safe. update()
 // allocates nothing.

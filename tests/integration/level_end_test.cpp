@@ -30,7 +30,7 @@ bool playToNextLevel(test::RealLevel& game) {
 
 TEST(LevelEndTest, TheFinalCardCountsThisBuildingAndTheWholeRoundHoweverTheLevelWasReached) {
   const std::string expected =
-      "3 people rescued\n24 things carried out\n3 fires put out\n\nThis round: 8 people, 55 things, 8 fires";
+      "3 people rescued\n24 things carried out\n3 fires put out\nThis round:\n8 people, 55 things, 8 fires";
   struct Case {
     const char* how;
     int delivered;   // of level 3, in the record

@@ -101,7 +101,7 @@ TEST_F(LevelContentTest, TheClearedLastLevelShowsTheFinalCardWhosePlayAgainPress
   EXPECT_FALSE(hud->adsRewardSquad->activeSelf()) << "no offers slide in under the final card";
   EXPECT_FALSE(hud->adsRewardSpeed->activeSelf());
   EXPECT_EQ(hud->finalsummary->text(),
-            "3 people rescued\n24 things carried out\n3 fires put out\n\nThis round: 8 people, 55 things, 8 fires");
+            "3 people rescued\n24 things carried out\n3 fires put out\nThis round:\n8 people, 55 things, 8 fires");
 
   // A press where a player sees the button, through the input like a finger.
   SceneObject* button = engine.findObject("/HUD/PopupFinal/PlayAgainButton");
