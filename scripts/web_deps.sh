@@ -28,12 +28,12 @@ for p in "${PACKAGES[@]}"; do
 done
 want+="emscripten=$(emcc --version | head -n1)"$'\n'
 want+="script=$(sha256sum "$0" | cut -c1-16)"$'\n'
-if [ -f "$deps/stamp" ] && [ "$(cat "$deps/stamp")" = "$want" ]; then
+if [ -f "$deps/stamp" ] && cmp -s "$deps/stamp" <(printf '%s' "$want"); then
   exit 0
 fi
 
 log="$deps/build.log"
-rm -rf "$prefix" "$deps"/build-*
+rm -rf "$deps/stamp" "$prefix" "$deps"/build-*  # the stamp goes first: an interrupted build is redone
 mkdir -p "$src" "$prefix"
 : >"$log"
 step() {

@@ -214,6 +214,7 @@
         window.addEventListener('pagehide', whenHidden);
         window.addEventListener('pageshow', whenShown);
       }],
+      firecrewFirstFrame: () => { state.firstFrameMs = performance.now(); },
       firecrewPersist: () => {
         if (!syncTimer) syncTimer = setTimeout(writeSave, 0);  // one write for a frame's saves
       },

@@ -13,13 +13,23 @@ namespace {
 struct Loop {
   std::function<bool()> frame;
   std::function<void()> ended;
+  bool shown = false;
 };
 
 Loop* g_running = nullptr;
 
 void runOneFrame(void* arg) {
   auto* loop = static_cast<Loop*>(arg);
-  if (loop->frame()) return;
+  if (loop->frame()) {
+    if (!loop->shown) {
+      loop->shown = true;
+      // The page (and the benchmark) learns when the first frame is on screen.
+      EM_ASM({
+        if (Module.firecrewFirstFrame) Module.firecrewFirstFrame();
+      });
+    }
+    return;
+  }
   emscripten_cancel_main_loop();
   g_running = nullptr;
   if (loop->ended) loop->ended();

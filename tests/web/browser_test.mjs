@@ -51,8 +51,11 @@ async function startServer() {
 }
 
 // A page whose console problems are kept: errors, failed loads and the game's warnings.
+const openPages = new Set();
 async function openPage(browser, problems) {
   const page = await browser.newPage();
+  openPages.add(page);
+  page.once('close', () => openPages.delete(page));
   await page.setViewport({ ...VIEW, deviceScaleFactor: 1, hasTouch: true });
   page.on('console', (message) => {
     // Chromium's own notice about the audio node SDL 2.26 plays through, not the game's.
@@ -277,7 +280,8 @@ async function main() {
       } catch (error) {
         failed++;
         console.log(`FAIL - ${name}: ${error.message}`);
-        for (const page of await browser.pages()) if (page.url() !== 'about:blank') await page.close().catch(() => {});
+        for (const page of [...openPages]) await page.close().catch(() => {});
+        openPages.clear();
       }
     }
   } finally {
