@@ -1,5 +1,7 @@
 #include "app/desktop_app.h"
 
+#include "app/frame_times.h"
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -81,6 +83,7 @@ bool DesktopWindow::open(const AppOptions& options) {
   wo.width = options.windowWidth;
   wo.height = options.windowHeight;
   wo.fullscreen = options.fullscreen;
+  wo.vsync = !options.uncapped;
   std::string error;
   renderer.prepare();  // the icon atlas is drawn while SDL opens the window
   if (!window.open(wo, &error)) {
@@ -109,10 +112,13 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
   size_t nextShot = 0;
   std::vector<WindowEvent> events;
   DrawList list;
+  FrameTimes frameTimes;
+  if (!options.frameTimes.empty()) frameTimes.start(options.frameTimes);
   int status = 0;
   auto last = Clock::now();
   bool running = true;
   while (running && !stopRequested && !engine.quitRequested() && !engine.sceneLoadFailed()) {
+    const auto began = Clock::now();
     glm::ivec2 drawable = window.drawableSize();
     glm::ivec4 viewport = fitViewport(drawable);
     engine.input.setScreenSize(glm::vec2(viewport.z, viewport.w));
@@ -159,7 +165,9 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
       collectDrawList(engine, list);
       renderer.draw(list, drawable.x, drawable.y, viewport);
       window.swap();
+      frameTimes.presented(began, Clock::now(), renderer.stats().keptImageRebuilt);
     }
+    if (options.uncapped) continue;
     // Vsync usually paces the loop; this caps it at 60 frames a second where it doesn't.
     auto spent = std::chrono::duration<float>(Clock::now() - now).count();
     if (spent < kFrameSeconds) std::this_thread::sleep_for(std::chrono::duration<float>(kFrameSeconds - spent));
@@ -172,6 +180,10 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
   }
   renderer.shutdown();
   setAudioDevice(nullptr);
+  if (!frameTimes.write(&error)) {
+    std::fprintf(stderr, "firecrew: %s\n", error.c_str());
+    if (status == 0) status = 1;
+  }
   return status;
 }
 

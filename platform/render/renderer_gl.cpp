@@ -59,11 +59,14 @@ struct Renderer::Impl {
   std::vector<glm::ivec4> lastMovingRects;  // where that frame's moving shapes may lie
   std::vector<glm::ivec4> redraw;           // this frame's places to draw anew (drawable pixels)
   std::vector<glm::ivec4> uiChanged;        // canvas pixels
+  std::vector<uint32_t> allShapes;          // the first frame's shapes: all of them
 
   bool resize(glm::ivec2 want);
+  bool makeKeptImage();
   void freeTargets();
   void drawInFull(const DrawList& list, glm::ivec4 viewport);
   void drawFromKeptImage(const DrawList& list, glm::ivec4 viewport);
+  void drawFirstFrame(const DrawList& list, glm::ivec4 viewport);
   void rebuildKeptImage(const DrawList& list, glm::ivec4 viewport);
   void clearTarget(GLuint fbo, const glm::vec4& color, GLbitfield buffers);
   void copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm::ivec4 area);
@@ -89,6 +92,26 @@ bool isSoftwareRasteriser() {
   for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
     if (std::strstr(name, soft)) return true;
   return false;
+}
+
+// A colour image of the drawable's size (with a depth image when asked), in a framebuffer of its
+// own; the framebuffer's status.
+GLenum addImage(glm::ivec2 size, GLuint& fbo, GLuint& color, GLuint* depth) {
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  if (depth) {
+    glGenRenderbuffers(1, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
+  }
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return status;
 }
 
 }  // namespace
@@ -188,28 +211,9 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 
   // The composed frame (in the renderer's own image: composing in the window's buffer costs a
-  // software rasteriser a format conversion per draw), or the kept still scene with its depth
-  // when the scene image is the frame.
-  auto addImage = [&](GLuint& fbo, GLuint& color, GLuint* depth) {
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    if (depth) {
-      glGenRenderbuffers(1, depth);
-      glBindRenderbuffer(GL_RENDERBUFFER, *depth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
-    }
-    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  };
-  if (useKeptImage) {
-    addImage(keptFbo, keptColor, &keptDepth);
-  } else {
-    addImage(composeFbo, composeColor, nullptr);
-  }
+  // software rasteriser a format conversion per draw).
+  if (status == GL_FRAMEBUFFER_COMPLETE && !useKeptImage)
+    status = addImage(size, composeFbo, composeColor, nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     log::warn("renderer: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
@@ -220,6 +224,19 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
     return false;
   }
   return true;
+}
+
+bool Renderer::Impl::makeKeptImage() {
+  if (keptFbo) return true;
+  const GLenum status = addImage(size, keptFbo, keptColor, &keptDepth);
+  if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+  log::warn("renderer: the " + std::to_string(size.x) + "x" + std::to_string(size.y) + " kept image is " +
+            gl::framebufferStatusName(status) + ", expected a size the driver supports; drawing every frame as the first");
+  if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
+  if (keptColor) glDeleteRenderbuffers(1, &keptColor);
+  if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
+  keptFbo = keptColor = keptDepth = 0;
+  return false;
 }
 
 void Renderer::Impl::freeTargets() {
@@ -294,6 +311,10 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
     framePictured = false;
     return;
   }
+  if (!haveFrame || !makeKeptImage()) {
+    drawFirstFrame(list, viewport);
+    return;
+  }
   still.split(list, size, viewport, split);
   // The UI's layer first: it is drawn in an image of its own, and every switch of target is
   // a pass of its own on a software rasteriser; the frame's steps then all draw in sceneFbo.
@@ -341,6 +362,24 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
   stats.fromKeptImage = true;
   stats.keptImageRebuilt = split.rebuild;
   stats.keptShapes = static_cast<int>(split.kept.size());
+  stats.smoothedEdges = smoothEdges;
+}
+
+void Renderer::Impl::drawFirstFrame(const DrawList& list, glm::ivec4 viewport) {
+  // The first frame after the start (or a resize) is drawn straight into the frame, every
+  // shape as a moving one and the UI in full, as a frame from the kept image would show it with
+  // nothing settled yet: the kept image and the UI's layer, with their programs, are made from
+  // the second frame on, so the first picture comes sooner.
+  clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  allShapes.resize(list.shapes.size());
+  for (uint32_t i = 0; i < allShapes.size(); ++i) allShapes[i] = i;
+  scene.render(list, allShapes, false, true, sceneFbo, viewport, stats);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  ui.render(list.ui, viewport, texts, stats);
+  still.forget();
+  framePictured = false;
+  stats.fromKeptImage = true;
+  stats.keptImageRebuilt = true;
   stats.smoothedEdges = smoothEdges;
 }
 

@@ -50,6 +50,9 @@ const BadArguments kBadArguments[] = {
     {"--screenshot '' --at 1", "--screenshot: expected a value, got an empty text"},
     {"--headless --screenshot x.png", "needs the window"},
     {"--headless --chaos --autoplay", "--autoplay"},  // one player bot at a time
+    {"--headless --frame-times f.txt", "need the window"},
+    {"--headless --uncapped", "need the window"},
+    {"--frame-times ''", "--frame-times: expected a value, got an empty text"},
 };
 
 TEST_F(CommandLineTest, WrongArgumentsGetOneLineAndStatusTwo) {
