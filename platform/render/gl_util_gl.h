@@ -32,8 +32,11 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
 GLint uniform(GLuint program, const char* name);
 
 /// An RGBA8 texture of `width` × `height` with no contents, clamped at its edges and sampled
-/// with `filter` (GL_NEAREST or GL_LINEAR): an image to draw into and read back from.
-GLuint makeColorTexture(int width, int height, GLint filter);
+/// with `filter` (GL_NEAREST or GL_LINEAR): an image to draw into and read back from. With
+/// `blueFirst` it is specified from blue-first pixels, the order of a window's buffer, which
+/// lets a driver that stores textures in the order they are given (Mesa does) keep it so: a
+/// copy of it to the window is then a plain memory copy.
+GLuint makeColorTexture(int width, int height, GLint filter, bool blueFirst = false);
 
 /// Human-readable name of a glCheckFramebufferStatus result.
 const char* framebufferStatusName(GLenum status);

@@ -26,6 +26,10 @@ struct Renderer::Impl {
   bool smoothEdges = false;  // scene in a texture, smoothed into the compose image
   FrameCopyPass frameCopy;
   bool copyByDrawing = false;  // the frame is a texture, drawn to the window (not blitted)
+  // The frame images are drawn top row first, as the window's buffer holds its rows on a
+  // software rasteriser, and blue first, as its pixels: the copy to the window is then a
+  // plain memory copy instead of a full-screen pass (and the kept image a texture alike).
+  bool flipFrames = false;
   RenderStats stats;
   std::future<SpriteAtlasLevels> preparedAtlas;  // from prepare(), taken by init()
   bool ready = false;
@@ -63,6 +67,7 @@ struct Renderer::Impl {
 
   bool resize(glm::ivec2 want);
   bool makeKeptImage();
+  void freeKeptImage();
   void freeTargets();
   void drawInFull(const DrawList& list, glm::ivec4 viewport);
   void drawFromKeptImage(const DrawList& list, glm::ivec4 viewport);
@@ -72,6 +77,9 @@ struct Renderer::Impl {
   void copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm::ivec4 area);
   void present();
   GLuint frameFbo() const { return useKeptImage ? sceneFbo : composeFbo; }
+  // A rectangle of the drawable {x, y, w, h} (rows from the bottom) as the frame images hold it.
+  glm::ivec4 inFrame(glm::ivec4 r) const { return flipFrames ? glm::ivec4(r.x, size.y - r.y - r.w, r.z, r.w) : r; }
+  glm::ivec4 cornersInFrame(glm::ivec4 r) const { return inFrame({r.x, r.y, r.z - r.x, r.w - r.y}); }
 };
 
 namespace {
@@ -96,13 +104,21 @@ bool isSoftwareRasteriser() {
 
 // A colour image of the drawable's size (with a depth image when asked), in a framebuffer of its
 // own; the framebuffer's status.
-GLenum addImage(glm::ivec2 size, GLuint& fbo, GLuint& color, GLuint* depth) {
-  glGenRenderbuffers(1, &color);
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+// `blueFirst`: the colour is a texture in the window's pixel order (see makeColorTexture), for
+// same-format copies to and from a frame that is one; else a renderbuffer.
+GLenum addImage(glm::ivec2 size, GLuint& fbo, GLuint& color, GLuint* depth, bool blueFirst = false) {
   glGenFramebuffers(1, &fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  if (blueFirst) {
+    color = gl::makeColorTexture(size.x, size.y, GL_NEAREST, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  } else {
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  }
   if (depth) {
     glGenRenderbuffers(1, depth);
     glBindRenderbuffer(GL_RENDERBUFFER, *depth);
@@ -170,9 +186,14 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
       r.useKeptImage = false;
     }
   }
-  // With smoothed edges the kept-image frame is the scene texture (see FrameCopyPass).
+  // With smoothed edges the kept-image frame is the scene texture: drawn upside down it is
+  // blitted to the window as a memory copy; else drawn there (see FrameCopyPass).
   r.copyByDrawing = false;
-  if (r.useKeptImage && r.smoothEdges && !options.offscreen) {
+  r.flipFrames = r.useKeptImage && r.smoothEdges && !options.offscreen && software &&
+                 (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+  r.scene.setFrameFlipped(r.flipFrames);
+  r.ui.setFrameFlipped(r.flipFrames);
+  if (r.useKeptImage && r.smoothEdges && !options.offscreen && !r.flipFrames) {
     std::string copyWhy;
     r.copyByDrawing = r.frameCopy.init(&copyWhy);
     if (!r.copyByDrawing) log::warn("renderer: frames are blitted to the window (" + copyWhy + ")");
@@ -191,7 +212,7 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   freeTargets();
   size = want;
   if (smoothEdges) {
-    sceneTexture = gl::makeColorTexture(size.x, size.y, GL_LINEAR);
+    sceneTexture = gl::makeColorTexture(size.x, size.y, GL_LINEAR, flipFrames);
   } else {
     glGenRenderbuffers(1, &sceneColor);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
@@ -228,15 +249,19 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
 
 bool Renderer::Impl::makeKeptImage() {
   if (keptFbo) return true;
-  const GLenum status = addImage(size, keptFbo, keptColor, &keptDepth);
+  const GLenum status = addImage(size, keptFbo, keptColor, &keptDepth, flipFrames);
   if (status == GL_FRAMEBUFFER_COMPLETE) return true;
   log::warn("renderer: the " + std::to_string(size.x) + "x" + std::to_string(size.y) + " kept image is " +
             gl::framebufferStatusName(status) + ", expected a size the driver supports; drawing every frame as the first");
+  freeKeptImage();
+  return false;
+}
+
+void Renderer::Impl::freeKeptImage() {
   if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
-  if (keptColor) glDeleteRenderbuffers(1, &keptColor);
+  if (keptColor) flipFrames ? glDeleteTextures(1, &keptColor) : glDeleteRenderbuffers(1, &keptColor);
   if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
   keptFbo = keptColor = keptDepth = 0;
-  return false;
 }
 
 void Renderer::Impl::freeTargets() {
@@ -246,11 +271,8 @@ void Renderer::Impl::freeTargets() {
   if (sceneTexture) glDeleteTextures(1, &sceneTexture);
   if (composeFbo) glDeleteFramebuffers(1, &composeFbo);
   if (composeColor) glDeleteRenderbuffers(1, &composeColor);
-  if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
-  if (keptColor) glDeleteRenderbuffers(1, &keptColor);
-  if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
+  freeKeptImage();
   sceneFbo = sceneColor = sceneDepth = sceneTexture = composeFbo = composeColor = 0;
-  keptFbo = keptColor = keptDepth = 0;
   size = {0, 0};
   haveFrame = false;
   framePictured = false;
@@ -275,7 +297,13 @@ void Renderer::Impl::copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm:
 }
 
 void Renderer::Impl::present() {
-  if (copyByDrawing) {
+  if (flipFrames) {
+    // Upside down into the window, whose rows run the other way: the same order of bytes.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, size.y, size.x, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else if (copyByDrawing) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size.x, size.y);
     frameCopy.copy(sceneTexture);
@@ -319,7 +347,7 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
   // The UI's layer first: it is drawn in an image of its own, and every switch of target is
   // a pass of its own on a software rasteriser; the frame's steps then all draw in sceneFbo.
   uiChanged.clear();
-  const bool layered = ui.updateLayer(list.ui, viewport, texts, stats, uiChanged);
+  const bool layered = ui.updateLayer(list.ui, inFrame(viewport), texts, stats, uiChanged);
   const glm::ivec4 whole{0, 0, size.x, size.y};
   redraw.clear();
   if (split.rebuild) {
@@ -339,13 +367,13 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
     // A same-format copy without scaling is a plain memory copy on a software rasteriser,
     // with no rasterising pass (measured: cheaper than one draw of all the rectangles).
     for (const glm::ivec4& r : redraw)
-      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, {r.x, r.y, r.z - r.x, r.w - r.y});
+      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, cornersInFrame(r));
     stats.shapes += static_cast<int>(split.kept.size());
   }
   // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
   // texel on the CPU: the small round ones (limbs, heads, flames) take the coarse meshes, and
   // shadows on them one lookup.
-  scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
+  scene.render(list, split.moving, false, true, sceneFbo, inFrame(viewport), stats);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   if (layered) {
     for (glm::ivec4& r : redraw) {  // to canvas pixels
@@ -353,9 +381,9 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
       r = clipRect(r, {0, 0, viewport.z, viewport.w});
     }
     std::erase_if(redraw, isEmptyRect);
-    ui.layLayer(viewport, redraw, stats);
+    ui.layLayer(inFrame(viewport), redraw, stats);
   } else {
-    ui.render(list.ui, viewport, texts, stats);
+    ui.render(list.ui, inFrame(viewport), texts, stats);
   }
   lastMovingRects = split.movingRects;
   framePictured = true;
@@ -373,9 +401,9 @@ void Renderer::Impl::drawFirstFrame(const DrawList& list, glm::ivec4 viewport) {
   clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   allShapes.resize(list.shapes.size());
   for (uint32_t i = 0; i < allShapes.size(); ++i) allShapes[i] = i;
-  scene.render(list, allShapes, false, true, sceneFbo, viewport, stats);
+  scene.render(list, allShapes, false, true, sceneFbo, inFrame(viewport), stats);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  ui.render(list.ui, viewport, texts, stats);
+  ui.render(list.ui, inFrame(viewport), texts, stats);
   still.forget();
   framePictured = false;
   stats.fromKeptImage = true;
@@ -387,7 +415,8 @@ void Renderer::Impl::rebuildKeptImage(const DrawList& list, glm::ivec4 viewport)
   // The still scene is drawn in sceneFbo, smoothed (or copied) into the kept image with its
   // depth, and the kept colour copied back so that sceneFbo holds what a reused frame would.
   clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.render(list, split.kept, true, false, sceneFbo, viewport, stats);
+  const glm::ivec4 frameViewport = inFrame(viewport);
+  scene.render(list, split.kept, true, false, sceneFbo, frameViewport, stats);
   clearTarget(keptFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
   if (split.kept.empty()) {
     // Nothing has settled yet (the first frames of a scene): the still picture is the clear
@@ -395,15 +424,15 @@ void Renderer::Impl::rebuildKeptImage(const DrawList& list, glm::ivec4 viewport)
     // software rasteriser compiling the smoothing pass (about 10 ms); the first rebuild with
     // settled shapes compiles it.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    glScissor(frameViewport.x, frameViewport.y, frameViewport.z, frameViewport.w);
     glClearColor(list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   } else if (smoothEdges) {
-    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    glViewport(frameViewport.x, frameViewport.y, frameViewport.z, frameViewport.w);
     smooth.render(sceneTexture, size.x, size.y);
   } else {
-    copyTarget(sceneFbo, keptFbo, GL_COLOR_BUFFER_BIT, viewport);
+    copyTarget(sceneFbo, keptFbo, GL_COLOR_BUFFER_BIT, frameViewport);
   }
   copyTarget(sceneFbo, keptFbo, GL_DEPTH_BUFFER_BIT, {0, 0, size.x, size.y});
   copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
@@ -426,7 +455,9 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   viewport.z = std::clamp(viewport.z, 0, pixelWidth - viewport.x);
   viewport.w = std::clamp(viewport.w, 0, pixelHeight - viewport.y);
   if (r.useKeptImage) {
+    if (r.flipFrames) glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     r.drawFromKeptImage(list, viewport);
+    if (r.flipFrames) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
   } else {
     r.drawInFull(list, viewport);
   }
@@ -458,6 +489,13 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  if (r.flipFrames) {  // the frame holds its top row first; readPixels gives the bottom row first
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+      std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                       rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                       rgba.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
+  }
   // UI blending leaves coverage in alpha; screenshots should be the opaque picture shown.
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   return true;
