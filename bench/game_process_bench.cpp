@@ -289,10 +289,12 @@ FrameFile readFrameTimes(const fs::path& path, double warmupMs) {
   long long frames = 0;
   if (!(in >> key >> f.firstPresentUs) || key != "first_present_us") return {};
   if (!(in >> key >> frames) || key != "frames") return {};
-  double at = 0, us = 0;
-  int redrawn = 0;
-  while (in >> at >> us >> redrawn) {
-    if (at < warmupMs) continue;
+  // Each frame: start, time and (from builds that report it) whether it redrew the kept picture.
+  std::string line;
+  while (std::getline(in, line)) {
+    double at = 0, us = 0;
+    int redrawn = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf %d", &at, &us, &redrawn) < 2 || at < warmupMs) continue;
     f.frameUs.push_back(us);
     f.redrawn += redrawn;
   }
