@@ -455,6 +455,7 @@ int main(int argc, char** argv) {
     }
   }
   fc::log::setEcho(false);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it is measured, also into a file
   std::error_code ec;
   const fs::path root = fs::temp_directory_path(ec) / ("firecrew_process_bench_" + std::to_string(getpid()));
   fs::create_directories(root, ec);
