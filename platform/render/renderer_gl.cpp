@@ -398,12 +398,19 @@ void Renderer::Impl::drawFirstFrame(const DrawList& list, glm::ivec4 viewport) {
   // shape as a moving one and the UI in full, as a frame from the kept image would show it with
   // nothing settled yet: the kept image and the UI's layer, with their programs, are made from
   // the second frame on, so the first picture comes sooner.
-  clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The bars around the viewport in the letterbox colour, the viewport in the camera's.
+  clearTarget(sceneFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const glm::ivec4 frameViewport = inFrame(viewport);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(frameViewport.x, frameViewport.y, frameViewport.z, frameViewport.w);
+  glClearColor(list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
   allShapes.resize(list.shapes.size());
   for (uint32_t i = 0; i < allShapes.size(); ++i) allShapes[i] = i;
-  scene.render(list, allShapes, false, true, sceneFbo, inFrame(viewport), stats);
+  scene.render(list, allShapes, false, true, sceneFbo, frameViewport, stats);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-  ui.render(list.ui, inFrame(viewport), texts, stats);
+  ui.render(list.ui, frameViewport, texts, stats);
   still.forget();
   framePictured = false;
   stats.fromKeptImage = true;
