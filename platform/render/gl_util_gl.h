@@ -38,6 +38,12 @@ GLint uniform(GLuint program, const char* name);
 /// copy of it to the window is then a plain memory copy.
 GLuint makeColorTexture(int width, int height, GLint filter, bool blueFirst = false);
 
+/// Whether the context can draw upside down (glClipControl: desktop GL 4.5 or ARB_clip_control).
+bool haveClipControl();
+/// Draws from now on with window row 0 at the top of clip space (`topRowFirst`) or, as GL does
+/// by default, at the bottom. Only after haveClipControl() said yes.
+void setTopRowFirst(bool topRowFirst);
+
 /// Human-readable name of a glCheckFramebufferStatus result.
 const char* framebufferStatusName(GLenum status);
 

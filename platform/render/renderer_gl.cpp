@@ -190,7 +190,7 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
   // blitted to the window as a memory copy; else drawn there (see FrameCopyPass).
   r.copyByDrawing = false;
   r.flipFrames = r.useKeptImage && r.smoothEdges && !options.offscreen && software &&
-                 (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+                 gl::haveClipControl();
   r.scene.setFrameFlipped(r.flipFrames);
   r.ui.setFrameFlipped(r.flipFrames);
   if (r.useKeptImage && r.smoothEdges && !options.offscreen && !r.flipFrames) {
@@ -462,9 +462,9 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   viewport.z = std::clamp(viewport.z, 0, pixelWidth - viewport.x);
   viewport.w = std::clamp(viewport.w, 0, pixelHeight - viewport.y);
   if (r.useKeptImage) {
-    if (r.flipFrames) glClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    if (r.flipFrames) gl::setTopRowFirst(true);
     r.drawFromKeptImage(list, viewport);
-    if (r.flipFrames) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    if (r.flipFrames) gl::setTopRowFirst(false);
   } else {
     r.drawInFull(list, viewport);
   }
