@@ -35,7 +35,7 @@ GLint uniform(GLuint program, const char* name);
 /// with `filter` (GL_NEAREST or GL_LINEAR): an image to draw into and read back from. With
 /// `blueFirst` it is specified from blue-first pixels, the order of a window's buffer, which
 /// lets a driver that stores textures in the order they are given (Mesa does) keep it so: a
-/// copy of it to the window is then a plain memory copy.
+/// copy of it to the window then converts no pixel.
 GLuint makeColorTexture(int width, int height, GLint filter, bool blueFirst = false);
 
 /// Whether the context can draw upside down (glClipControl: desktop GL 4.5 or ARB_clip_control).

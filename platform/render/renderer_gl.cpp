@@ -27,8 +27,9 @@ struct Renderer::Impl {
   FrameCopyPass frameCopy;
   bool copyByDrawing = false;  // the frame is a texture, drawn to the window (not blitted)
   // The frame images are drawn top row first, as the window's buffer holds its rows on a
-  // software rasteriser, and blue first, as its pixels: the copy to the window is then a
-  // plain memory copy instead of a full-screen pass (and the kept image a texture alike).
+  // software rasteriser, and blue first, as its pixels: from the second frame on the frame
+  // goes to the window by the driver's blit with nothing to turn or convert (measured
+  // cheaper than our full-screen copy pass), and the kept image is a texture alike.
   bool flipFrames = false;
   RenderStats stats;
   std::future<SpriteAtlasLevels> preparedAtlas;  // from prepare(), taken by init()
@@ -187,16 +188,18 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
     }
   }
   // With smoothed edges the kept-image frame is the scene texture: drawn upside down it is
-  // blitted to the window as a memory copy; else drawn there (see FrameCopyPass).
+  // blitted to the window; else drawn there (see FrameCopyPass).
   r.copyByDrawing = false;
   r.flipFrames = r.useKeptImage && r.smoothEdges && !options.offscreen && software &&
                  gl::haveClipControl();
   r.scene.setFrameFlipped(r.flipFrames);
   r.ui.setFrameFlipped(r.flipFrames);
-  if (r.useKeptImage && r.smoothEdges && !options.offscreen && !r.flipFrames) {
+  // Upside down, the first frame still goes through the copy pass: the blit's own code would be
+  // compiled before the first picture shows, and is compiled after it instead.
+  if (r.useKeptImage && r.smoothEdges && !options.offscreen) {
     std::string copyWhy;
     r.copyByDrawing = r.frameCopy.init(&copyWhy);
-    if (!r.copyByDrawing) log::warn("renderer: frames are blitted to the window (" + copyWhy + ")");
+    if (!r.copyByDrawing && !r.flipFrames) log::warn("renderer: frames are blitted to the window (" + copyWhy + ")");
   }
   r.still.forget();
   while (glGetError() != GL_NO_ERROR) {
@@ -297,7 +300,11 @@ void Renderer::Impl::copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm:
 }
 
 void Renderer::Impl::present() {
-  if (flipFrames) {
+  if (flipFrames && copyByDrawing && !haveFrame) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    frameCopy.copy(sceneTexture, size.y);
+  } else if (flipFrames) {
     // Upside down into the window, whose rows run the other way: the same order of bytes.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
