@@ -224,6 +224,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
       "--export-save, --import-save and --check-content each do one job and exit: they go with\n"
       "--data-dir, --content, --headless and --verbose, not with each other or the play options.");
   app.add_flag("--verbose", o.verbose, "Also print the engine's information lines (by default: play log, warnings, errors)");
+  // The benchmarks read a played window's frames from this file.
+  auto* frameTimes = app.add_option("--frame-times", o.frameTimes,
+                                    "Write when the first frame was presented and each presented frame's time "
+                                    "(frame start to present, microseconds) to FILE at the end")
+                         ->type_name("FILE");
+  auto* uncapped = app.add_flag("--uncapped", o.uncapped,
+                                "Draw frames back to back: no cap at 60 frames a second and no vsync");
   addStrictChecks(app);
   try {
     app.parse(argc, argv);
@@ -247,6 +254,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, AppOptions& o) {
   }
   if (!std::is_sorted(o.screenshotAt.begin(), o.screenshotAt.end())) {
     std::fprintf(stderr, "firecrew: --at needs its times in ascending order (see --help)\n");
+    return 2;
+  }
+  if (o.headless && (frameTimes->count() > 0 || uncapped->count() > 0)) {
+    std::fprintf(stderr, "firecrew: --frame-times and --uncapped need the window; leave out --headless (see --help)\n");
     return 2;
   }
   if (o.headless && !o.screenshot.empty()) {

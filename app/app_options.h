@@ -26,6 +26,8 @@ struct AppOptions {
   std::string exportSave;     ///< write the save record to this JSON file ("-": standard output) and exit
   std::string importSave;     ///< replace the save record with this JSON file and exit
   bool verbose = false;       ///< also print the engine log's information lines
+  std::string frameTimes;     ///< write each presented frame's time to this file at the end
+  bool uncapped = false;      ///< draw frames back to back: no 60 Hz cap, no vsync
 };
 
 /// Reads a window size "WxH" (both 100..16384). False for anything else.

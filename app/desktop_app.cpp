@@ -1,5 +1,7 @@
 #include "app/desktop_app.h"
 
+#include "app/frame_times.h"
+
 #include <chrono>
 #include <memory>
 #include <cstdio>
@@ -83,6 +85,7 @@ bool DesktopWindow::open(const AppOptions& options) {
   wo.width = options.windowWidth;
   wo.height = options.windowHeight;
   wo.fullscreen = options.fullscreen;
+  wo.vsync = !options.uncapped;
   std::string error;
   renderer.prepare();  // the icon atlas is drawn while SDL opens the window
   if (!window.open(wo, &error)) {
@@ -109,12 +112,14 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
     DrawList list;
     int status = 0;
     Clock::time_point last = Clock::now();
+    FrameTimes frameTimes;
   };
   auto state = std::make_shared<LoopState>();
   OpenedAudio opened = desktop.audio.take();
   if (!opened.warning.empty()) log::warn(opened.warning);
   state->audio = std::move(opened.device);
   setAudioDevice(state->audio.get());
+  if (!options.frameTimes.empty()) state->frameTimes.start(options.frameTimes);
   const bool screenshotMode = !options.screenshot.empty() && !options.screenshotAt.empty();
   // A browser tab is closed by the browser, never from inside the game.
   engine.setQuitAvailable(!mainLoopPacedByHost());
@@ -123,8 +128,9 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
   auto frame = [state, screenshotMode, &engine, &desktop, &options, &stopRequested]() -> bool {
     Window& window = desktop.window;
     Renderer& renderer = desktop.renderer;
-    auto& [error, audio, nextShot, events, list, status, last] = *state;
+    auto& [error, audio, nextShot, events, list, status, last, frameTimes] = *state;
     if (stopRequested || engine.quitRequested() || engine.sceneLoadFailed()) return false;
+    const auto began = Clock::now();
     glm::ivec2 drawable = window.drawableSize();
     glm::ivec4 viewport = fitViewport(drawable);
     engine.input.setScreenSize(glm::vec2(viewport.z, viewport.w));
@@ -173,7 +179,9 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
       collectDrawList(engine, list);
       renderer.draw(list, drawable.x, drawable.y, viewport);
       window.swap();
+      frameTimes.presented(began, Clock::now(), renderer.stats().keptImageRebuilt);
     }
+    if (options.uncapped) return true;
     // Vsync usually paces the loop; this caps it at 60 frames a second where it doesn't (the
     // browser paces its own).
     auto spent = std::chrono::duration<float>(Clock::now() - now).count();
@@ -192,6 +200,10 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
     }
     renderer.shutdown();
     setAudioDevice(nullptr);
+    if (!state->frameTimes.write(&state->error)) {
+      std::fprintf(stderr, "firecrew: %s\n", state->error.c_str());
+      if (status == 0) status = 1;
+    }
   };
   // In the browser this does not return: the page runs the frames and the game ends with it.
   runMainLoop(frame, ended);

@@ -14,7 +14,10 @@
 //
 // Then steady play: the default squad from the level's start-up frame on, frames 600 to
 // 10,599 one by one: the share of frames without a heap allocation, the most in one frame,
-// and the frame over the crowd update in those frames.
+// and the frame over the crowd update in those frames. And the same frames as the shipped
+// game plays them with `--headless --autoplay`: the app's player bot pressing through the
+// input (it buys crew and upgrades, so the squad grows), the save record in a folder on disk
+// and the analytics events written beside it, as the app opens them.
 //
 // The navigation part is timed by two frame systems of the navigation phase registered
 // around NavigationSystem (systems of a phase step in creation order), so it is exactly
@@ -34,11 +37,19 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/autoplay_bot.h"
 #include "bench/alloc_counter.h"
 #include "bench/level_fixture.h"
 #include "game/economy/all_button_script.h"
 #include "game/level/item_take_away.h"
+#include "platform/analytics/analytics_sdk.h"
 #include "platform/core/log.h"
+#include "platform/prefs/prefs_access.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/nav/navigation_system.h"
 #include "platform/physics/physics_system.h"
 
@@ -204,12 +215,46 @@ struct SteadyFigures {
   double crowdUs = 0;
 };
 
-SteadyFigures runSteady(const std::vector<BuildEntry>& list) {
+SteadyFigures runSteady(const std::vector<BuildEntry>& list, bool withBot) {
   constexpr int kFirst = 600, kEnd = 10600;
+  // With the bot, the app's start-up: a store and analytics in a fresh data folder.
+  namespace fs = std::filesystem;
+  const fs::path dataDir = fs::temp_directory_path() / ("firecrew_game_bench_" + std::to_string(::getpid()));
+  PrefsStore store;
+  if (withBot) {
+    fs::remove_all(dataDir);
+    fs::create_directories(dataDir);
+    if (!store.open(dataDir.string())) {
+      std::fprintf(stderr, "bench: cannot open a store in %s\n", dataDir.c_str());
+      std::exit(2);
+    }
+    setPrefs(&store);
+    analytics::setAnalyticsFolder(dataDir.string());
+  }
+  struct Restore {
+    bool on;
+    fs::path dir;
+    ~Restore() {
+      if (!on) return;
+      setPrefs(nullptr);
+      analytics::setAnalyticsFolder("");
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } restore{withBot, dataDir};
   Engine engine;
   HeadlessRunner runner(engine);
   NavigationSystem& nav = engine.system<NavigationSystem>();
-  if (!bootIntoLevel(engine, runner, list)) std::exit(2);
+  if (withBot) {
+    startGame(engine, list, {contentDir()});
+    AutoplayBot& bot = engine.system<AutoplayBot>();
+    bot.seed(12345);
+    bot.output = [](const std::string&) {};
+    while (!AllWorkerController::Instance && engine.time.now < 10.0 && !engine.sceneLoadFailed()) runner.step();
+    if (!AllWorkerController::Instance) std::exit(2);
+  } else if (!bootIntoLevel(engine, runner, list)) {
+    std::exit(2);
+  }
   for (int i = 0; i < kFirst; ++i) runner.step();  // frame 0 is the level's start-up
   SteadyFigures s;
   const double crowdBefore = nav.crowdUpdateSeconds();
@@ -232,9 +277,15 @@ SteadyFigures runSteady(const std::vector<BuildEntry>& list) {
   return s;
 }
 
-void printSteady(const SteadyFigures& steady, int rounds) {
-  std::printf("steady play, default squad, frames 600-10,599 after the level's start-up (best of %d rounds):\n",
-              rounds);
+void printSteady(const SteadyFigures& steady, int rounds, bool withBot) {
+  if (withBot) {
+    std::printf("played by the bot as `--headless --autoplay` plays (store and analytics on disk), frames 600-10,599 "
+                "after the level's start-up (best of %d rounds):\n",
+                rounds);
+  } else {
+    std::printf("steady play, default squad, frames 600-10,599 after the level's start-up (best of %d rounds):\n",
+                rounds);
+  }
   std::printf("  %.2f%% of %d frames without a heap allocation; %.3f allocations per frame, at most %ld in one frame",
               100.0 * steady.quietFrames / steady.frames, steady.frames,
               static_cast<double>(steady.allocations) / steady.frames, steady.mostInOneFrame);
@@ -262,7 +313,7 @@ int main(int argc, char** argv) {
                         {Kind::Stress, 2000}};
   constexpr int kCases = sizeof cases / sizeof cases[0];
   Figures best[kCases];
-  SteadyFigures steady;
+  SteadyFigures steady, played;
   const char* const kSteady = "steady play";
   const bool steadyOnly = only == kSteady;
   bool known = only.empty() || steadyOnly;
@@ -282,11 +333,14 @@ int main(int argc, char** argv) {
       if (r == 0 || fuller || (asFull && f.frameUs < best[k].frameUs)) best[k] = f;
     }
     if (!only.empty() && !steadyOnly) continue;
-    const SteadyFigures s = runSteady(list);
+    const SteadyFigures s = runSteady(list, false);
     if (r == 0 || s.frameUs < steady.frameUs) steady = s;
+    const SteadyFigures p = runSteady(list, true);
+    if (r == 0 || p.frameUs < played.frameUs) played = p;
   }
   if (steadyOnly) {
-    printSteady(steady, rounds);
+    printSteady(steady, rounds, false);
+    printSteady(played, rounds, true);
     return 0;
   }
   std::printf("level 1 headless, update only: 1/60 s frames, mean over the window, best of %d rounds\n", rounds);
@@ -309,6 +363,7 @@ int main(int argc, char** argv) {
                 caseName(cases[k]).c_str(), (f.frameUs - d.frameUs) / extraAgents,
                 (f.navUs - d.navUs) / extraAgents, (f.physicsUs - d.physicsUs) / extraAgents);
   }
-  printSteady(steady, rounds);
+  printSteady(steady, rounds, false);
+  printSteady(played, rounds, true);
   return 0;
 }

@@ -19,12 +19,22 @@
 //               card) unless --level-seconds says otherwise.
 //   quit        `firecrew --autoplay` in a window gets SIGTERM after 4 s of play: wall time
 //               from the signal to the exit, with SDL's dummy sound output and without any.
+//   first frame `firecrew --autoplay --frame-times FILE`: process start (the spawn) to the
+//               first presented frame, which the game writes on the monotonic clock, against
+//               the bare program's own first present, alternated round by round.
+//   play        `firecrew --autoplay --seconds S --window WxH --frame-times FILE`, back to back
+//               (--uncapped) and paced at 60 Hz as the game runs, at 540 x 1170 and 1080 x 1920:
+//               each presented frame's time (frame start to the return of its present) from 3 s
+//               after the first present on, against the bare program presenting a window of
+//               the same size the same way (--frames N [--paced]) right after it.
 // The windowed runs need a display: run this under xvfb-run (they are skipped without one).
 // A first headless run finds when the level is cleared; the timed runs then play exactly
 // that long, so every one of them does the same work and the rate is for a whole level.
 //
-//   xvfb-run -a -s '-screen 0 1280x1400x24' build/bench/game_process_bench [--rounds N] [--app PATH]
-//       [--level-seconds S]
+//   xvfb-run -a -s '-screen 0 1200x2000x24' build/bench/game_process_bench [--rounds N] [--app PATH]
+//       [--level-seconds S] [--play-seconds S] [--window-only]
+// --window-only runs only the first frame and the play (S = 30 unless given; 0 leaves the
+// play out).
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,6 +75,7 @@ namespace fs = std::filesystem;
 
 struct ChildRun {
   bool ran = false;
+  double spawnUs = 0;  // nowUs() just before the spawn: the monotonic clock the children write
   int exitStatus = -1;  // -1 when killed by a signal
   double wallMs = 0;
   double cpuSeconds = 0;  // user + system
@@ -94,6 +105,7 @@ ChildRun runChild(const std::vector<std::string>& args, const fs::path& dir) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   const double start = nowUs();
+  r.spawnUs = start;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
@@ -307,6 +319,164 @@ int quitting(const std::string& app, const fs::path& root, int rounds) {
   return 0;
 }
 
+// ---- Real play in a window: frame times and the first presented frame ----
+//
+// The game writes its presented frames with --frame-times (when the first frame was presented
+// on the monotonic clock, then each frame's start and its time from the frame's start to the
+// return of its present); the bare program writes the same file. Both run on the same display,
+// one after the other, round by round.
+
+struct FrameFile {
+  double firstPresentUs = -1;
+  std::vector<double> frameUs;  // frames that began at or after the warm-up
+  long redrawn = 0;             // of them, the frames that drew the kept picture anew
+};
+
+FrameFile readFrameTimes(const fs::path& path, double warmupMs) {
+  FrameFile f;
+  std::ifstream in(path);
+  std::string key;
+  long long frames = 0;
+  if (!(in >> key >> f.firstPresentUs) || key != "first_present_us") return {};
+  if (!(in >> key >> frames) || key != "frames") return {};
+  // Each frame: start, time and (from builds that report it) whether it redrew the kept picture.
+  std::string line;
+  while (std::getline(in, line)) {
+    double at = 0, us = 0;
+    int redrawn = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf %d", &at, &us, &redrawn) < 2 || at < warmupMs) continue;
+    f.frameUs.push_back(us);
+    f.redrawn += redrawn;
+  }
+  return f;
+}
+
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+struct PlayedFrames {
+  std::vector<double> gameMedian, gameMean, gameP90, bareMedian, bareMean, gameRss, bareRss;
+  long frames = 0, redrawn = 0;
+};
+
+// Frames of the game's window while the bot plays, the level loaded (3 s after the first
+// present), against the bare program's clear-and-present of a window of the same size.
+constexpr double kPlayWarmupMs = 3000;
+
+int playedFrames(const std::string& app, const fs::path& root, int w, int h, bool paced, double seconds,
+                 int rounds, PlayedFrames& out) {
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  for (int r = 0; r < rounds; ++r) {
+    const fs::path d = freshDir(root, "frames" + std::to_string(r));
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.1f", seconds);
+    std::vector<std::string> game = {app, "--autoplay", "--seconds", limit, "--window", size,
+                                     "--data-dir", d / "data", "--frame-times", d / "game.txt"};
+    if (!paced) game.push_back("--uncapped");
+    const ChildRun played = runChild(game, d);
+    if (failed(played, "the windowed play")) return 2;
+    const FrameFile g = readFrameTimes(d / "game.txt", kPlayWarmupMs);
+    // The bare program presents as many frames as a paced second or two would hold.
+    const int bareFrames = paced ? 600 : 3000;
+    std::vector<std::string> bare = {FIRECREW_BARE_PATH, std::to_string(w), std::to_string(h), "--frames",
+                                     std::to_string(bareFrames), "--frame-times", d / "bare.txt"};
+    if (paced) bare.push_back("--paced");
+    const ChildRun plain = runChild(bare, d);
+    if (failed(plain, "the bare clear-and-present program")) return 2;
+    const FrameFile b = readFrameTimes(d / "bare.txt", paced ? 1000 : 200);
+    if (g.frameUs.empty() || b.frameUs.empty()) {
+      std::fprintf(stderr, "bench: no frame times from the %s run\n", g.frameUs.empty() ? "game's" : "bare");
+      return 2;
+    }
+    out.gameMedian.push_back(median(g.frameUs) / 1000.0);
+    out.gameMean.push_back(mean(g.frameUs) / 1000.0);
+    out.gameP90.push_back(percentile(g.frameUs, 0.9) / 1000.0);
+    out.bareMedian.push_back(median(b.frameUs) / 1000.0);
+    out.bareMean.push_back(mean(b.frameUs) / 1000.0);
+    out.gameRss.push_back(static_cast<double>(played.maxRssKb) / 1024.0);
+    out.bareRss.push_back(static_cast<double>(plain.maxRssKb) / 1024.0);
+    out.frames += static_cast<long>(g.frameUs.size());
+    out.redrawn += g.redrawn;
+  }
+  return 0;
+}
+
+int windowPlay(const std::string& app, const fs::path& root, int rounds, double seconds) {
+  if (!std::getenv("DISPLAY") || seconds <= 0) return 0;
+  const bool setDriver = std::getenv("SDL_AUDIODRIVER") == nullptr;
+  if (setDriver) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::printf("window frames in real play: the bot plays level 1 for %.0f s (frames from 3 s after the first present), "
+              "beside the bare clear-and-present of the same window; per round, then over %d rounds\n",
+              seconds, rounds);
+  int status = 0;
+  for (auto [w, h] : {std::pair{540, 1170}, std::pair{1080, 1920}}) {
+    for (bool paced : {false, true}) {
+      PlayedFrames f;
+      status = playedFrames(app, root, w, h, paced, seconds, rounds, f);
+      if (status != 0) break;
+      std::vector<double> ratio, ratioMean;
+      for (size_t i = 0; i < f.gameMedian.size(); ++i) {
+        ratio.push_back(f.gameMedian[i] / f.bareMedian[i]);
+        ratioMean.push_back(f.gameMean[i] / f.bareMean[i]);
+      }
+      std::printf("  %dx%d %s: frame %.2f ms (median; mean %.2f, 90th %.2f) vs bare %.2f ms (mean %.2f): "
+                  "%.2fx (rounds %.2f-%.2fx; by means %.2fx); %ld frames, %.1f %% of them redrew the kept picture; peak "
+                  "memory %.1f MiB, bare %.1f\n",
+                  w, h, paced ? "paced at 60 Hz" : "back to back", median(f.gameMedian), median(f.gameMean),
+                  median(f.gameP90), median(f.bareMedian), median(f.bareMean), median(ratio), best(ratio),
+                  worst(ratio), median(ratioMean), f.frames, 100.0 * static_cast<double>(f.redrawn) / std::max(1L, f.frames),
+                  worst(f.gameRss), worst(f.bareRss));
+    }
+    if (status != 0) break;
+  }
+  if (setDriver) unsetenv("SDL_AUDIODRIVER");
+  return status;
+}
+
+// Process start to the first presented frame, the game (windowed, the bot playing, as a
+// player starts it) against the bare program, alternated.
+int firstFrame(const std::string& app, const fs::path& root, int rounds) {
+  if (!std::getenv("DISPLAY")) return 0;
+  const bool setDriver = std::getenv("SDL_AUDIODRIVER") == nullptr;
+  if (setDriver) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::vector<double> game, bare, ratio;
+  int status = 0;
+  for (int r = 0; r < rounds && status == 0; ++r) {
+    const fs::path d = freshDir(root, "first" + std::to_string(r));
+    const ChildRun started = runChild({app, "--autoplay", "--seconds", "0.5", "--data-dir", d / "data",
+                                       "--frame-times", d / "game.txt"}, d);
+    const ChildRun plain = runChild({FIRECREW_BARE_PATH, "--frame-times", d / "bare.txt"}, d);
+    if (failed(started, "the windowed start") || failed(plain, "the bare clear-and-present program")) {
+      status = 2;
+      break;
+    }
+    const FrameFile g = readFrameTimes(d / "game.txt", 0), b = readFrameTimes(d / "bare.txt", 0);
+    if (g.firstPresentUs < 0 || b.firstPresentUs < 0) {
+      std::fprintf(stderr, "bench: no first present in the frame times\n");
+      status = 2;
+      break;
+    }
+    game.push_back((g.firstPresentUs - started.spawnUs) / 1000.0);
+    bare.push_back((b.firstPresentUs - plain.spawnUs) / 1000.0);
+    ratio.push_back(game.back() / bare.back());
+  }
+  if (setDriver) unsetenv("SDL_AUDIODRIVER");
+  if (status != 0) return status;
+  std::printf("process start to the first presented frame (540x1170, the bot playing): %.0f ms (median; best %.0f) vs "
+              "the bare program's %.0f ms (best %.0f): %.2fx (rounds %.2f-%.2fx, %d rounds)\n",
+              median(game), best(game), median(bare), best(bare), median(ratio), best(ratio), worst(ratio), rounds);
+  return 0;
+}
+
 }  // namespace
 }  // namespace fc::bench
 
@@ -315,6 +485,8 @@ int main(int argc, char** argv) {
   int rounds = 5;
   std::string app = FIRECREW_APP_PATH;
   double levelSeconds = -1;  // the whole level: until it is cleared and its card shown
+  double playSeconds = 30;   // each windowed play whose frames are timed
+  bool onlyWindow = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
@@ -322,19 +494,33 @@ int main(int argc, char** argv) {
       app = argv[++i];
     } else if (std::strcmp(argv[i], "--level-seconds") == 0 && i + 1 < argc) {
       levelSeconds = std::max(0.0, std::atof(argv[++i]));
+    } else if (std::strcmp(argv[i], "--play-seconds") == 0 && i + 1 < argc) {
+      playSeconds = std::max(0.0, std::atof(argv[++i]));
+    } else if (std::strcmp(argv[i], "--window-only") == 0) {
+      onlyWindow = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--rounds N] [--app PATH] [--level-seconds S]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds N] [--app PATH] [--level-seconds S] [--play-seconds S] [--window-only]\n",
+                   argv[0]);
       return 2;
     }
   }
   fc::log::setEcho(false);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it is measured, also into a file
   std::error_code ec;
   const fs::path root = fs::temp_directory_path(ec) / ("firecrew_process_bench_" + std::to_string(getpid()));
   fs::create_directories(root, ec);
   double cleared = -1;
+  if (onlyWindow) {
+    int status = firstFrame(app, root, rounds);
+    if (status == 0) status = windowPlay(app, root, rounds, playSeconds);
+    fs::remove_all(root, ec);
+    return status;
+  }
   int status = headless(app, root, rounds, cleared);
   if (status == 0) status = windowed(app, root, rounds);
   if (status == 0) status = quitting(app, root, rounds);
+  if (status == 0) status = firstFrame(app, root, rounds);
+  if (status == 0) status = windowPlay(app, root, rounds, playSeconds);
   if (levelSeconds < 0) levelSeconds = cleared > 0 ? cleared + kCardSeconds : 300;
   if (status == 0) status = windowedLevel(app, root, levelSeconds);
   fs::remove_all(root, ec);

@@ -15,13 +15,15 @@ class FrameCopyPass {
  public:
   bool init(std::string* error);
   /// Draws `frame` (a texture the size of the drawable) as it is, texel for pixel and opaque,
-  /// into the bound framebuffer over the current viewport.
-  void copy(GLuint frame);
+  /// into the bound framebuffer over the current viewport; `flipHeight` > 0: the frame holds
+  /// its top row first and is that many rows high.
+  void copy(GLuint frame, int flipHeight = 0);
   void shutdown();
 
  private:
   GLuint program_ = 0;
   GLuint vao_ = 0;
+  GLint flipHeightUniform_ = -1;
 };
 
 }  // namespace fc

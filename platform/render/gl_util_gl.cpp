@@ -72,17 +72,42 @@ const char* framebufferStatusName(GLenum status) {
   }
 }
 
-GLuint makeColorTexture(int width, int height, GLint filter) {
+GLuint makeColorTexture(int width, int height, GLint filter, bool blueFirst) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
+#if defined(GL_BGRA) && defined(GL_UNSIGNED_INT_8_8_8_8_REV)
+  if (blueFirst) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+#else
+  (void)blueFirst;  // GL ES has no blue-first upload format
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#endif
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
   return texture;
+}
+
+bool haveClipControl() {
+#ifdef GL_UPPER_LEFT
+  return epoxy_is_desktop_gl() && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+#else
+  return false;
+#endif
+}
+
+void setTopRowFirst(bool topRowFirst) {
+#ifdef GL_UPPER_LEFT
+  glClipControl(topRowFirst ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+#else
+  (void)topRowFirst;
+#endif
 }
 
 }  // namespace fc::gl

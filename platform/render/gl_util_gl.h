@@ -28,8 +28,17 @@ GLuint buildProgram(const char* name, const char* vertexBody, const char* fragme
 GLint uniform(GLuint program, const char* name);
 
 /// An RGBA8 texture of `width` × `height` with no contents, clamped at its edges and sampled
-/// with `filter` (GL_NEAREST or GL_LINEAR): an image to draw into and read back from.
-GLuint makeColorTexture(int width, int height, GLint filter);
+/// with `filter` (GL_NEAREST or GL_LINEAR): an image to draw into and read back from. With
+/// `blueFirst` it is specified from blue-first pixels, the order of a window's buffer, which
+/// lets a driver that stores textures in the order they are given (Mesa does) keep it so: a
+/// copy of it to the window then converts no pixel.
+GLuint makeColorTexture(int width, int height, GLint filter, bool blueFirst = false);
+
+/// Whether the context can draw upside down (glClipControl: desktop GL 4.5 or ARB_clip_control).
+bool haveClipControl();
+/// Draws from now on with window row 0 at the top of clip space (`topRowFirst`) or, as GL does
+/// by default, at the bottom. Only after haveClipControl() said yes.
+void setTopRowFirst(bool topRowFirst);
 
 /// Human-readable name of a glCheckFramebufferStatus result.
 const char* framebufferStatusName(GLenum status);

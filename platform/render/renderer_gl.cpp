@@ -27,6 +27,11 @@ struct Renderer::Impl {
   bool smoothEdges = false;  // scene in a texture, smoothed into the compose image
   FrameCopyPass frameCopy;
   bool copyByDrawing = false;  // the frame is a texture, drawn to the window (not blitted)
+  // The frame images are drawn top row first, as the window's buffer holds its rows on a
+  // software rasteriser, and blue first, as its pixels: from the second frame on the frame
+  // goes to the window by the driver's blit with nothing to turn or convert (measured
+  // cheaper than our full-screen copy pass), and the kept image is a texture alike.
+  bool flipFrames = false;
   RenderStats stats;
   std::future<SpriteAtlasLevels> preparedAtlas;  // from prepare(), taken by init()
   bool ready = false;
@@ -61,16 +66,23 @@ struct Renderer::Impl {
   std::vector<glm::ivec4> lastMovingRects;  // where that frame's moving shapes may lie
   std::vector<glm::ivec4> redraw;           // this frame's places to draw anew (drawable pixels)
   std::vector<glm::ivec4> uiChanged;        // canvas pixels
+  std::vector<uint32_t> allShapes;          // the first frame's shapes: all of them
 
   bool resize(glm::ivec2 want);
+  bool makeKeptImage();
+  void freeKeptImage();
   void freeTargets();
   void drawInFull(const DrawList& list, glm::ivec4 viewport);
   void drawFromKeptImage(const DrawList& list, glm::ivec4 viewport);
+  void drawFirstFrame(const DrawList& list, glm::ivec4 viewport);
   void rebuildKeptImage(const DrawList& list, glm::ivec4 viewport);
   void clearTarget(GLuint fbo, const glm::vec4& color, GLbitfield buffers);
   void copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm::ivec4 area);
   void present();
   GLuint frameFbo() const { return useKeptImage ? sceneFbo : composeFbo; }
+  // A rectangle of the drawable {x, y, w, h} (rows from the bottom) as the frame images hold it.
+  glm::ivec4 inFrame(glm::ivec4 r) const { return flipFrames ? glm::ivec4(r.x, size.y - r.y - r.w, r.z, r.w) : r; }
+  glm::ivec4 cornersInFrame(glm::ivec4 r) const { return inFrame({r.x, r.y, r.z - r.x, r.w - r.y}); }
 };
 
 namespace {
@@ -91,6 +103,34 @@ bool isSoftwareRasteriser() {
   for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
     if (std::strstr(name, soft)) return true;
   return false;
+}
+
+// A colour image of the drawable's size (with a depth image when asked), in a framebuffer of its
+// own; the framebuffer's status.
+// `blueFirst`: the colour is a texture in the window's pixel order (see makeColorTexture), for
+// same-format copies to and from a frame that is one; else a renderbuffer.
+GLenum addImage(glm::ivec2 size, GLuint& fbo, GLuint& color, GLuint* depth, bool blueFirst = false) {
+  glGenFramebuffers(1, &fbo);
+  if (blueFirst) {
+    color = gl::makeColorTexture(size.x, size.y, GL_NEAREST, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  } else {
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  }
+  if (depth) {
+    glGenRenderbuffers(1, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, *depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
+  }
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return status;
 }
 
 }  // namespace
@@ -143,12 +183,19 @@ bool Renderer::init(const RendererOptions& options, std::string* error) {
       r.useKeptImage = false;
     }
   }
-  // With smoothed edges the kept-image frame is the scene texture (see FrameCopyPass).
+  // With smoothed edges the kept-image frame is the scene texture: drawn upside down it is
+  // blitted to the window; else drawn there (see FrameCopyPass).
   r.copyByDrawing = false;
+  r.flipFrames = r.useKeptImage && r.smoothEdges && !options.offscreen && software &&
+                 gl::haveClipControl();
+  r.scene.setFrameFlipped(r.flipFrames);
+  r.ui.setFrameFlipped(r.flipFrames);
+  // Upside down, the first frame still goes through the copy pass: the blit's own code would be
+  // compiled before the first picture shows, and is compiled after it instead.
   if (r.useKeptImage && r.smoothEdges && !options.offscreen) {
     std::string copyWhy;
     r.copyByDrawing = r.frameCopy.init(&copyWhy);
-    if (!r.copyByDrawing) log::warn("renderer: frames are blitted to the window (" + copyWhy + ")");
+    if (!r.copyByDrawing && !r.flipFrames) log::warn("renderer: frames are blitted to the window (" + copyWhy + ")");
   }
   r.still.forget();
   while (glGetError() != GL_NO_ERROR) {
@@ -164,7 +211,7 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   freeTargets();
   size = want;
   if (smoothEdges) {
-    sceneTexture = gl::makeColorTexture(size.x, size.y, GL_LINEAR);
+    sceneTexture = gl::makeColorTexture(size.x, size.y, GL_LINEAR, flipFrames);
   } else {
     glGenRenderbuffers(1, &sceneColor);
     glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
@@ -184,28 +231,9 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
 
   // The composed frame (in the renderer's own image: composing in the window's buffer costs a
-  // software rasteriser a format conversion per draw), or the kept still scene with its depth
-  // when the scene image is the frame.
-  auto addImage = [&](GLuint& fbo, GLuint& color, GLuint* depth) {
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    if (depth) {
-      glGenRenderbuffers(1, depth);
-      glBindRenderbuffer(GL_RENDERBUFFER, *depth);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
-    }
-    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  };
-  if (useKeptImage) {
-    addImage(keptFbo, keptColor, &keptDepth);
-  } else {
-    addImage(composeFbo, composeColor, nullptr);
-  }
+  // software rasteriser a format conversion per draw).
+  if (status == GL_FRAMEBUFFER_COMPLETE && !useKeptImage)
+    status = addImage(size, composeFbo, composeColor, nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
     log::warn("renderer: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
@@ -218,6 +246,23 @@ bool Renderer::Impl::resize(glm::ivec2 want) {
   return true;
 }
 
+bool Renderer::Impl::makeKeptImage() {
+  if (keptFbo) return true;
+  const GLenum status = addImage(size, keptFbo, keptColor, &keptDepth, flipFrames);
+  if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+  log::warn("renderer: the " + std::to_string(size.x) + "x" + std::to_string(size.y) + " kept image is " +
+            gl::framebufferStatusName(status) + ", expected a size the driver supports; drawing every frame as the first");
+  freeKeptImage();
+  return false;
+}
+
+void Renderer::Impl::freeKeptImage() {
+  if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
+  if (keptColor) flipFrames ? glDeleteTextures(1, &keptColor) : glDeleteRenderbuffers(1, &keptColor);
+  if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
+  keptFbo = keptColor = keptDepth = 0;
+}
+
 void Renderer::Impl::freeTargets() {
   if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
   if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
@@ -225,11 +270,8 @@ void Renderer::Impl::freeTargets() {
   if (sceneTexture) glDeleteTextures(1, &sceneTexture);
   if (composeFbo) glDeleteFramebuffers(1, &composeFbo);
   if (composeColor) glDeleteRenderbuffers(1, &composeColor);
-  if (keptFbo) glDeleteFramebuffers(1, &keptFbo);
-  if (keptColor) glDeleteRenderbuffers(1, &keptColor);
-  if (keptDepth) glDeleteRenderbuffers(1, &keptDepth);
+  freeKeptImage();
   sceneFbo = sceneColor = sceneDepth = sceneTexture = composeFbo = composeColor = 0;
-  keptFbo = keptColor = keptDepth = 0;
   size = {0, 0};
   haveFrame = false;
   framePictured = false;
@@ -254,7 +296,17 @@ void Renderer::Impl::copyTarget(GLuint from, GLuint to, GLbitfield buffers, glm:
 }
 
 void Renderer::Impl::present() {
-  if (copyByDrawing) {
+  if (flipFrames && copyByDrawing && !haveFrame) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    frameCopy.copy(sceneTexture, size.y);
+  } else if (flipFrames) {
+    // Upside down into the window, whose rows run the other way: the same order of bytes.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, size.y, size.x, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else if (copyByDrawing) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size.x, size.y);
     frameCopy.copy(sceneTexture);
@@ -290,11 +342,15 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
     framePictured = false;
     return;
   }
+  if (!haveFrame || !makeKeptImage()) {
+    drawFirstFrame(list, viewport);
+    return;
+  }
   still.split(list, size, viewport, split);
   // The UI's layer first: it is drawn in an image of its own, and every switch of target is
   // a pass of its own on a software rasteriser; the frame's steps then all draw in sceneFbo.
   uiChanged.clear();
-  const bool layered = ui.updateLayer(list.ui, viewport, texts, stats, uiChanged);
+  const bool layered = ui.updateLayer(list.ui, inFrame(viewport), texts, stats, uiChanged);
   const glm::ivec4 whole{0, 0, size.x, size.y};
   redraw.clear();
   if (split.rebuild) {
@@ -314,13 +370,13 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
     // A same-format copy without scaling is a plain memory copy on a software rasteriser,
     // with no rasterising pass (measured: cheaper than one draw of all the rectangles).
     for (const glm::ivec4& r : redraw)
-      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, {r.x, r.y, r.z - r.x, r.w - r.y});
+      copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, cornersInFrame(r));
     stats.shapes += static_cast<int>(split.kept.size());
   }
   // Moving shapes are drawn every frame, and a software rasteriser pays for each vertex and
   // texel on the CPU: the small round ones (limbs, heads, flames) take the coarse meshes, and
   // shadows on them one lookup.
-  scene.render(list, split.moving, false, true, sceneFbo, viewport, stats);
+  scene.render(list, split.moving, false, true, sceneFbo, inFrame(viewport), stats);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
   if (layered) {
     for (glm::ivec4& r : redraw) {  // to canvas pixels
@@ -328,9 +384,9 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
       r = clipRect(r, {0, 0, viewport.z, viewport.w});
     }
     std::erase_if(redraw, isEmptyRect);
-    ui.layLayer(viewport, redraw, stats);
+    ui.layLayer(inFrame(viewport), redraw, stats);
   } else {
-    ui.render(list.ui, viewport, texts, stats);
+    ui.render(list.ui, inFrame(viewport), texts, stats);
   }
   lastMovingRects = split.movingRects;
   framePictured = true;
@@ -340,11 +396,37 @@ void Renderer::Impl::drawFromKeptImage(const DrawList& list, glm::ivec4 viewport
   stats.smoothedEdges = smoothEdges;
 }
 
+void Renderer::Impl::drawFirstFrame(const DrawList& list, glm::ivec4 viewport) {
+  // The first frame after the start (or a resize) is drawn straight into the frame, every
+  // shape as a moving one and the UI in full, as a frame from the kept image would show it with
+  // nothing settled yet: the kept image and the UI's layer, with their programs, are made from
+  // the second frame on, so the first picture comes sooner.
+  // The bars around the viewport in the letterbox colour, the viewport in the camera's.
+  clearTarget(sceneFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const glm::ivec4 frameViewport = inFrame(viewport);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(frameViewport.x, frameViewport.y, frameViewport.z, frameViewport.w);
+  glClearColor(list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  allShapes.resize(list.shapes.size());
+  for (uint32_t i = 0; i < allShapes.size(); ++i) allShapes[i] = i;
+  scene.render(list, allShapes, false, true, sceneFbo, frameViewport, stats);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+  ui.render(list.ui, frameViewport, texts, stats);
+  still.forget();
+  framePictured = false;
+  stats.fromKeptImage = true;
+  stats.keptImageRebuilt = true;
+  stats.smoothedEdges = smoothEdges;
+}
+
 void Renderer::Impl::rebuildKeptImage(const DrawList& list, glm::ivec4 viewport) {
   // The still scene is drawn in sceneFbo, smoothed (or copied) into the kept image with its
   // depth, and the kept colour copied back so that sceneFbo holds what a reused frame would.
   clearTarget(sceneFbo, list.camera.clearColor, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.render(list, split.kept, true, false, sceneFbo, viewport, stats);
+  const glm::ivec4 frameViewport = inFrame(viewport);
+  scene.render(list, split.kept, true, false, sceneFbo, frameViewport, stats);
   clearTarget(keptFbo, options.letterboxColor, GL_COLOR_BUFFER_BIT);
   if (split.kept.empty()) {
     // Nothing has settled yet (the first frames of a scene): the still picture is the clear
@@ -352,15 +434,15 @@ void Renderer::Impl::rebuildKeptImage(const DrawList& list, glm::ivec4 viewport)
     // software rasteriser compiling the smoothing pass (about 10 ms); the first rebuild with
     // settled shapes compiles it.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    glScissor(frameViewport.x, frameViewport.y, frameViewport.z, frameViewport.w);
     glClearColor(list.camera.clearColor.r, list.camera.clearColor.g, list.camera.clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   } else if (smoothEdges) {
-    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    glViewport(frameViewport.x, frameViewport.y, frameViewport.z, frameViewport.w);
     smooth.render(sceneTexture, size.x, size.y);
   } else {
-    copyTarget(sceneFbo, keptFbo, GL_COLOR_BUFFER_BIT, viewport);
+    copyTarget(sceneFbo, keptFbo, GL_COLOR_BUFFER_BIT, frameViewport);
   }
   copyTarget(sceneFbo, keptFbo, GL_DEPTH_BUFFER_BIT, {0, 0, size.x, size.y});
   copyTarget(keptFbo, sceneFbo, GL_COLOR_BUFFER_BIT, {0, 0, size.x, size.y});
@@ -383,7 +465,9 @@ void Renderer::draw(const DrawList& list, int pixelWidth, int pixelHeight, glm::
   viewport.z = std::clamp(viewport.z, 0, pixelWidth - viewport.x);
   viewport.w = std::clamp(viewport.w, 0, pixelHeight - viewport.y);
   if (r.useKeptImage) {
+    if (r.flipFrames) gl::setTopRowFirst(true);
     r.drawFromKeptImage(list, viewport);
+    if (r.flipFrames) gl::setTopRowFirst(false);
   } else {
     r.drawInFull(list, viewport);
   }
@@ -417,6 +501,13 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  if (r.flipFrames) {  // the frame holds its top row first; readPixels gives the bottom row first
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+      std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                       rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                       rgba.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * row));
+  }
   // UI blending leaves coverage in alpha; screenshots should be the opaque picture shown.
   for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   return true;

@@ -335,6 +335,7 @@ bool ScenePass::fitShadow(const DrawList& list, glm::mat4& lightViewProj, float&
 }
 
 void ScenePass::renderShadowMap(const glm::mat4& lightViewProj, RenderStats& stats) {
+  if (frameFlipped_) gl::setTopRowFirst(false);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   glViewport(0, 0, shadowSize_, shadowSize_);
   glDisable(GL_SCISSOR_TEST);
@@ -361,6 +362,7 @@ void ScenePass::renderShadowMap(const glm::mat4& lightViewProj, RenderStats& sta
   }
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  if (frameFlipped_) gl::setTopRowFirst(true);
 }
 
 void ScenePass::render(const DrawList& list, GLuint fbo, glm::ivec4 viewport, RenderStats& stats) {

@@ -37,6 +37,9 @@ class ScenePass {
   /// largest extent, the width of the others) may use the coarse meshes: half the segments
   /// move their outline by about a pixel at most.
   static constexpr float kCoarseBelowPixels = 40.0f;
+  /// The frame's images are drawn with their top row first (glClipControl upper left) when
+  /// set; the shadow map is drawn the usual way up all the same.
+  void setFrameFlipped(bool flipped) { frameFlipped_ = flipped; }
   void shutdown();
 
  private:
@@ -69,6 +72,7 @@ class ScenePass {
   GLuint shadowTexture_ = 0;
   int shadowSize_ = 0;
   bool shadows_ = false;
+  bool frameFlipped_ = false;
   // The shadow map as last drawn: whether it holds anything, its light matrix and texel size.
   bool shadowOn_ = false;
   glm::mat4 lightViewProj_{1.0f};

@@ -401,7 +401,7 @@ bool UiPass::updateLayer(const std::vector<UiItem>& items, glm::ivec4 viewport, 
     beginDraw({0, 0, size.x, size.y});
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     for (const glm::ivec4& r : dirty_) {
-      glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+      glScissor(r.x, frameFlipped_ ? size.y - r.w : r.y, r.z - r.x, r.w - r.y);
       glClear(GL_COLOR_BUFFER_BIT);
       for (const Run& run : runs_) {
         bool touches = false;

@@ -44,9 +44,13 @@ class UiPass {
   /// Then the layer is laid over the bound framebuffer where the items drew, within `areas`
   /// (canvas pixels, not overlapping one another): the rest of the frame keeps the UI it had.
   void layLayer(glm::ivec4 viewport, const std::vector<glm::ivec4>& areas, RenderStats& stats);
+  /// The layer, like the frame, is drawn with its top row first (glClipControl upper left):
+  /// its scissors count rows from the top. `viewport`s given are then the frame's rows too.
+  void setFrameFlipped(bool flipped) { frameFlipped_ = flipped; }
   void shutdown();
 
  private:
+  bool frameFlipped_ = false;
   struct Run {
     uint32_t first = 0;
     uint32_t count = 0;

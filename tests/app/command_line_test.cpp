@@ -58,6 +58,9 @@ const BadArguments kBadArguments[] = {
     {"--export-save x.json --headless --seconds 5", "--export-save cannot go with --seconds"},
     {"--import-save x.json --autoplay", "--import-save cannot go with --autoplay"},
     {"--check-content --play-log x.jsonl", "--check-content cannot go with --play-log"},
+    {"--headless --frame-times f.txt", "need the window"},
+    {"--headless --uncapped", "need the window"},
+    {"--frame-times ''", "--frame-times: expected a value, got an empty text"},
 };
 
 TEST_F(CommandLineTest, WrongArgumentsGetOneLineAndStatusTwo) {

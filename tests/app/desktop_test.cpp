@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -123,6 +124,59 @@ TEST(DesktopWindow, SecondsEndsTheWindowedGameAsAQuitDoes) {
       " --content " + (dir / "content").string() + " --data-dir " + (dir / "data").string() + " --seconds 1.5");
   EXPECT_EQ(run.status, 0) << run.output;  // 124 if it never stopped
   EXPECT_FALSE(fs::is_empty(dir / "data")) << run.output;
+  fs::remove_all(dir);
+}
+
+// --frame-times writes what the benchmarks read: when the first frame was presented on the
+// monotonic clock (after the process started, before it ended) and a line per presented frame;
+// --uncapped draws them back to back instead of at most 60 a second.
+TEST(DesktopWindow, FrameTimesRecordEveryPresentedFrameCappedOrBackToBack) {
+  if (!haveTool("xvfb-run")) GTEST_SKIP() << "needs xvfb-run";
+  const fs::path dir = folderWithBootScene("fc_desktop_frames");
+  using Clock = std::chrono::steady_clock;
+  auto micros = [](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+  };
+  for (const bool uncapped : {false, true}) {
+    SCOPED_TRACE(uncapped ? "back to back" : "capped");
+    const fs::path file = dir / (uncapped ? "uncapped.txt" : "capped.txt");
+    const Clock::time_point before = Clock::now();
+    const fc::test::ShellResult run = fc::test::runShell(
+        "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x1400x24' timeout 60 " + std::string(FIRECREW_BINARY) +
+        " --content " + (dir / "content").string() + " --data-dir " + (dir / "data").string() +
+        " --seconds 1.5 --frame-times " + file.string() + (uncapped ? " --uncapped" : ""));
+    const Clock::time_point after = Clock::now();
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream in(file);
+    std::string key1, key2;
+    long long firstPresent = 0, frames = 0;
+    ASSERT_TRUE(in >> key1 >> firstPresent >> key2 >> frames);
+    EXPECT_EQ(key1, "first_present_us");
+    EXPECT_EQ(key2, "frames");
+    EXPECT_GT(firstPresent, micros(before));
+    EXPECT_LT(firstPresent, micros(after));
+    double at = 0, us = 0, lastAt = -1e9;
+    int redrawn = 0;
+    long long lines = 0;
+    while (in >> at >> us >> redrawn) {
+      EXPECT_GT(us, 0.0);
+      EXPECT_GE(at, lastAt);
+      if (lines == 0) {
+        EXPECT_LE(at, 0.0) << "the first frame began before it was presented";
+      }
+      EXPECT_TRUE(redrawn == 0 || redrawn == 1);
+      lastAt = at;
+      ++lines;
+    }
+    EXPECT_EQ(lines, frames);
+    // 1.5 s of game time in real time: about 90 frames at the cap, many more without it.
+    if (uncapped) {
+      EXPECT_GT(frames, 100);
+    } else {
+      EXPECT_GT(frames, 5);
+      EXPECT_LE(frames, 96);
+    }
+  }
   fs::remove_all(dir);
 }
 

@@ -290,7 +290,8 @@ TEST_F(DesktopKeptImage, EveryChangeOfWhatTheKeptImageShowsRebuildsItAndLeavesNo
 }
 
 // The window gets the frame exactly as readPixels returns it (not flipped, not smoothed a
-// second time, the letterbox included) and opaque, on the first frame and from the kept image.
+// second time, the letterbox included) and opaque, on the first frame and from the kept image;
+// in a window on a software rasteriser the frame is held upside down and copied as it is.
 TEST_F(DesktopKeptImage, TheWindowShowsTheFrameAsItIs) {
   DRAW_IN_GL();
   ASSERT_TRUE(gl().ok);
@@ -321,6 +322,11 @@ TEST_F(DesktopKeptImage, TheWindowShowsTheFrameAsItIs) {
     }
     EXPECT_EQ(otherPixels, 0u);
     EXPECT_EQ(seeThrough, 0u);
+    // And it is the picture the right way up: the frame drawn in full matches it.
+    Picture drawnInFull;
+    full().draw(list, size.x, size.y, letterboxed);
+    ASSERT_TRUE(full().readPixels(drawnInFull.rgba, drawnInFull.w, drawnInFull.h));
+    EXPECT_LT(differing(frame, drawnInFull), frames == 1 ? 0.05 : kSamePicture);
   }
 }
 
