@@ -28,7 +28,8 @@ for p in "${PACKAGES[@]}"; do
 done
 want+="emscripten=$(emcc --version | head -n1)"$'\n'
 want+="script=$(sha256sum "$0" | cut -c1-16)"$'\n'
-if [ -f "$deps/stamp" ] && [ "$(cat "$deps/stamp")" = "$want" ]; then
+# $(cat) drops the stamp's last newline, so the comparison drops want's too.
+if [ -f "$deps/stamp" ] && [ "$(cat "$deps/stamp")" = "${want%$'\n'}" ]; then
   exit 0
 fi
 
