@@ -20,7 +20,7 @@ const require = createRequire(path.join(root, 'tests/web/package.json'));
 const puppeteer = require('puppeteer-core');
 
 function options() {
-  const o = { site: '', native: '', rounds: 3, steadySeconds: 10, port: 0, frames: 14400, seed: 7 };
+  const o = { site: '', native: '', rounds: 3, steadySeconds: 10, port: 0, frames: 12000, seed: 7 };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) {
     const [key, value] = [argv[i], argv[i + 1]];
@@ -93,6 +93,24 @@ function instrument() {
     originals[name] = proto[name];
     proto[name] = function (...args) { rec.drew = true; return originals[name].apply(this, args); };
   }
+  // When the runtime is ready and main is about to run (the page's Module, hooked as it is set).
+  rec.mainAt = null;
+  let moduleObject;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get() { return moduleObject; },
+    set(value) {
+      moduleObject = value;
+      if (value && typeof value === 'object' && !value.benchHooked) {
+        value.benchHooked = true;
+        const before = value.onRuntimeInitialized;
+        value.onRuntimeInitialized = function (...args) {
+          rec.mainAt = performance.now();
+          if (before) before.apply(this, args);
+        };
+      }
+    },
+  });
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => raf((time) => {
     const start = performance.now();
@@ -164,7 +182,7 @@ async function firstFrame(url) {
       const res = performance.getEntriesByType('resource').map((e) => ({ name: e.name, end: e.responseEnd,
                                                                        encoded: e.encodedBodySize }));
       res.unshift({ name: nav.name, end: nav.responseEnd, encoded: nav.encodedBodySize });
-      return { firstEnd: b.firstEnd, firstStart: b.firstStart, presented: b.firstPresented, res,
+      return { firstEnd: b.firstEnd, firstStart: b.firstStart, presented: b.firstPresented, res, mainAt: b.mainAt,
                canvas: [document.querySelector('canvas').width, document.querySelector('canvas').height] };
     });
     await sleep(1500);  // what else the page fetches right after (a service worker's install)
@@ -207,7 +225,13 @@ console.log('== 2. navigation to first presented frame, game page / bare SDL2 + 
 const gameFirst = first.game.map((r) => r.presented);
 const bareFirst = first.bare.map((r) => r.presented);
 console.log(`   game ${gameFirst.map((x) => fmt(x, 0)).join(' / ')} ms (its first frame's callback ${first.game.map((r) => fmt(r.firstEnd - r.firstStart, 0)).join(' / ')} ms)`);
-console.log(`   bare ${bareFirst.map((x) => fmt(x, 0)).join(' / ')} ms`);
+console.log(`   bare ${bareFirst.map((x) => fmt(x, 0)).join(' / ')} ms (main from ${first.bare.map((r) => r.mainAt === null ? '?' : fmt(r.mainAt, 0)).join(' / ')} ms)`);
+for (const r of first.game) {
+  const done = (file) => { const e = r.res.find((x) => x.name.endsWith(file)); return e ? fmt(e.end, 0) : '?'; };
+  console.log(`   game's parts: firecrew.js in at ${done('firecrew.js')} ms, firecrew.wasm ${done('firecrew.wasm')}, ` +
+              `firecrew.data ${done('firecrew.data')}, main from ${r.mainAt === null ? '?' : fmt(r.mainAt, 0)}, ` +
+              `first frame from ${fmt(r.firstStart, 0)} to ${fmt(r.firstEnd, 0)}, presented ${fmt(r.presented, 0)}`);
+}
 console.log(`   ratio of medians ${fmt(median(gameFirst) / median(bareFirst), 2)}x (goal <= 1.5x); canvas ${first.game[0].canvas.join(' x ')}`);
 
 // ---- 3: steady frames
@@ -275,9 +299,9 @@ for (const [what, f] of [['frame callback', (s) => s.callbackMs], ['main thread 
 // ---- 4: engine step, browser vs native, the same program, level, seed and frames
 const stepArgs = ['--frames', String(opt.frames), '--seed', String(opt.seed)];
 const parseStep = (text) => {
-  const m = /step frames=\d+ .*us_per_step=([\d.]+).*play_hash=(\w+)/.exec(text);
+  const m = /step frames=\d+ .*us_per_step=([\d.]+).*settle_ms=([\d.]+).*play_hash=(\w+)/.exec(text);
   if (!m) throw new Error('no step line in: ' + text);
-  return { us: +m[1], hash: m[2], line: m[0] };
+  return { us: +m[1], settleMs: +m[2], hash: m[3], line: m[0] };
 };
 async function webStep() {
   const { context, page, lines } = await openPage(`/bench/page.html?prog=web_step_bench&args=${stepArgs.join(',')}`);
@@ -295,7 +319,9 @@ for (let round = 0; round < opt.rounds; ++round) {
   steps.web.push(await webStep());
 }
 console.log(`== 4. engine step per frame, level 1 with the bot, seed ${opt.seed}, ${opt.frames} frames`);
-console.log(`   browser ${steps.web.map((s) => fmt(s.us, 2)).join(' / ')} us, native ${steps.native.map((s) => fmt(s.us, 2)).join(' / ')} us`);
+console.log(`   browser ${steps.web.map((s) => fmt(s.us, 2)).join(' / ')} us, native ${steps.native.map((s) => fmt(s.us, 2)).join(' / ')} us ` +
+            `(the level's first 120 frames, before: browser ${steps.web.map((s) => fmt(s.settleMs, 1)).join(' / ')} ms, ` +
+            `native ${steps.native.map((s) => fmt(s.settleMs, 1)).join(' / ')} ms)`);
 const same = new Set([...steps.web, ...steps.native].map((s) => s.hash)).size === 1;
 console.log(`   best ${fmt(Math.min(...steps.web.map((s) => s.us)) / Math.min(...steps.native.map((s) => s.us)), 2)}x, ` +
             `median ${fmt(median(steps.web.map((s) => s.us)) / median(steps.native.map((s) => s.us)), 2)}x (goal <= 1.5x); ` +
