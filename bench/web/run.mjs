@@ -204,6 +204,11 @@ function bytesBefore(r) {
 const GAME = '/game/';
 const BARE = (args) => `/bench/page.html?prog=web_bare_page&args=${args}`;
 const first = { game: [], bare: [] };
+// The browser's first navigation pays for its own start (network service, first renderer):
+// one untimed load of each page first, so neither page's first round carries it.
+await firstFrame(BARE('--once'));
+await firstFrame(GAME);
+requests.length = 0;
 for (let round = 0; round < opt.rounds; ++round) {
   const order = round % 2 ? ['bare', 'game'] : ['game', 'bare'];
   for (const kind of order) first[kind].push(await firstFrame(kind === 'game' ? GAME : BARE('--once')));
