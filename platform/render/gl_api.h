@@ -29,4 +29,8 @@ inline constexpr int kFramesPerErrorCheck = 1;
 /// the browser); otherwise false with *why.
 bool contextUsable(std::string* why);
 
+/// The current context's renderer, as the driver names it. A browser's GL_RENDERER says only
+/// "WebKit WebGL"; its debug extension, where offered, names the driver behind it.
+std::string rendererName();
+
 }  // namespace fc::gl

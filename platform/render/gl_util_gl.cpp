@@ -1,5 +1,9 @@
 #include "platform/render/gl_util_gl.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/html5.h>
+#endif
+
 namespace fc::gl {
 namespace {
 
@@ -128,6 +132,21 @@ bool contextUsable(std::string* why) {
          std::to_string(version % 10) + (epoxy_is_desktop_gl() ? "" : " ES") + " (is a context current?)";
   return false;
 #endif
+}
+
+}  // namespace fc::gl
+
+namespace fc::gl {
+
+std::string rendererName() {
+#if defined(__EMSCRIPTEN__)
+  constexpr GLenum kUnmaskedRenderer = 0x9246;  // WEBGL_debug_renderer_info
+  if (emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "WEBGL_debug_renderer_info")) {
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(kUnmaskedRenderer))) return name;
+  }
+#endif
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
 }
 
 }  // namespace fc::gl

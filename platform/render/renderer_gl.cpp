@@ -98,10 +98,9 @@ constexpr int kAtlasCellSize = 128;  // icon pixels per atlas cell
 
 // Drivers that rasterise on the CPU, where every multisample is paid for in shader time.
 bool isSoftwareRasteriser() {
-  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (!name) return false;
+  const std::string name = gl::rendererName();
   for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
-    if (std::strstr(name, soft)) return true;
+    if (name.find(soft) != std::string::npos) return true;
   return false;
 }
 

@@ -454,6 +454,11 @@ void UiPass::layLayer(glm::ivec4 viewport, const std::vector<glm::ivec4>& areas,
   pointInstances(0);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(staging_.size()));
   ++stats.drawCalls;
+  // Unit 1 must not keep the layer: its next redraw renders into it with the UI program, whose
+  // text sampler reads unit 1, and WebGL refuses such a draw outright (a feedback loop).
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
   endDraw();
 }
 
