@@ -10,6 +10,7 @@
 #include "platform/audio/audio_access.h"
 #include "platform/core/log.h"
 #include "platform/core/main_loop.h"
+#include "platform/core/page_save_transfer.h"
 #include "platform/render/letterbox.h"
 #include "platform/render/png_writer.h"
 #include "platform/render/renderer.h"
@@ -123,6 +124,8 @@ int runDesktop(Engine& engine, DesktopWindow& desktop, const AppOptions& options
   const bool screenshotMode = !options.screenshot.empty() && !options.screenshotAt.empty();
   // A browser tab is closed by the browser, never from inside the game.
   engine.setQuitAvailable(!mainLoopPacedByHost());
+  // The page exports and imports the save; the desktop does it from the command line.
+  if (pageSaveTransferAvailable()) engine.setSaveTransfer(askPageForSaveTransfer);
 
   // One frame of the game; false when the game ends.
   auto frame = [state, screenshotMode, &engine, &desktop, &options, &stopRequested]() -> bool {

@@ -33,6 +33,8 @@ FC_REGISTER_COMPONENT(SettingsPopupController) {
       .field("iconOff", &S::iconOff)
       .method("musicInteract", static_cast<void (S::*)()>(&S::musicInteract))
       .method("soundInteract", static_cast<void (S::*)()>(&S::soundInteract))
+      .method("ExportSave", &S::ExportSave)
+      .method("ImportSave", &S::ImportSave)
       .method("QuitGame", &S::QuitGame);
 }
 
@@ -42,10 +44,15 @@ constexpr const char* kSoundKey = "soundState";
 constexpr float kClickSlideSeconds = 0.3f;
 constexpr const char* kQuitButtonPath = "Panel/Box/Quit";
 constexpr const char* kCloseButtonPath = "Panel/Box/Close";
+constexpr const char* kExportButtonPath = "Panel/Box/Export";
+constexpr const char* kImportButtonPath = "Panel/Box/Import";
+// Close's row when the export and import row sits where Close was.
+constexpr float kCloseYBelowSaveTransfer = -315.0f;
 }  // namespace
 
 void SettingsPopupController::onStart() {
   if (!engine().quitAvailable()) hideQuit();
+  if (engine().saveTransferAvailable()) showSaveTransfer();
   isMusicOn = prefs().getInt(kMusicKey, 0) == 0;
   isSoundOn = prefs().getInt(kSoundKey, 0) == 0;
   musicInteract(isMusicOn, 0);
@@ -122,15 +129,41 @@ void SettingsPopupController::soundInteract() {
   isSoundOn = !isSoundOn;
 }
 
+namespace {
+// A button of the popup, ready to be moved: the popup starts hidden, and a widget under a
+// hidden parent gets its scene layout when first shown, which would undo a move made before.
+RectTransform* laidOutButton(SceneObject* button) {
+  RectTransform* rt = button ? button->getComponent<RectTransform>() : nullptr;
+  if (rt) rt->applySceneLayout();
+  return rt;
+}
+}  // namespace
+
 void SettingsPopupController::hideQuit() {
   // Where the game cannot quit (a browser tab) the popup has no Quit button, and its Close
   // button (the one beside it) moves to the middle of the row.
   SceneObject* quit = object().find(kQuitButtonPath);
   if (!quit) return;
   quit->setActive(false);
-  if (SceneObject* close = object().find(kCloseButtonPath))
-    if (RectTransform* rt = close->getComponent<RectTransform>()) rt->setAnchoredPosition({0.0f, rt->anchoredPosition().y});
+  if (RectTransform* rt = laidOutButton(object().find(kCloseButtonPath)))
+    rt->setAnchoredPosition({0.0f, rt->anchoredPosition().y});
 }
+
+void SettingsPopupController::showSaveTransfer() {
+  SceneObject* exportButton = object().find(kExportButtonPath);
+  SceneObject* importButton = object().find(kImportButtonPath);
+  if (!exportButton || !importButton) return;  // a popup without the row keeps its layout
+  exportButton->setActive(true);
+  importButton->setActive(true);
+  // Close (and Quit beside it, where there is one) moves down a row.
+  for (const char* path : {kCloseButtonPath, kQuitButtonPath})
+    if (RectTransform* rt = laidOutButton(object().find(path)))
+      rt->setAnchoredPosition({rt->anchoredPosition().x, kCloseYBelowSaveTransfer});
+}
+
+void SettingsPopupController::ExportSave() { engine().requestSaveTransfer(SaveTransfer::Export); }
+
+void SettingsPopupController::ImportSave() { engine().requestSaveTransfer(SaveTransfer::Import); }
 
 void SettingsPopupController::QuitGame() { engine().requestQuit(); }
 

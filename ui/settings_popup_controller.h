@@ -1,5 +1,7 @@
 #pragma once
-// SettingsPopupController: the settings popup's sound and music switches and quit.
+// SettingsPopupController: the settings popup's sound and music switches, quit, and the
+// save's export and import where the game offers them (a browser page: "Export save" and
+// "Import save" are shown above Close, which moves down to make room).
 //
 // Each switch is a knob (an Image whose local X slides between posLeftRight.x = off and
 // posLeftRight.y = on) and an icon showing shapeOn or shapeOff. A click slides the knob in
@@ -54,6 +56,13 @@ class SettingsPopupController : public Component {
   void soundInteract();
   /// Hides the Quit button where the game cannot quit (Engine::quitAvailable).
   void hideQuit();
+  /// Shows the Export save and Import save buttons where the engine can move the save
+  /// (Engine::saveTransferAvailable) and moves Close below them.
+  void showSaveTransfer();
+  /// Click on Export save: the record goes out as the JSON file the desktop writes.
+  void ExportSave();
+  /// Click on Import save: the player picks such a file, which is checked and brought in.
+  void ImportSave();
   /// Quits the application at the end of this frame.
   void QuitGame();
   /// Waits 2 s of scaled time, then quits.

@@ -151,6 +151,12 @@
   // ?export=1 downloads); the game checks it and makes it the record, backing up the old one.
   let importFile = null;
   function chooseImport(start) {
+    const picked = takePickedImport();
+    if (picked) {
+      importFile = picked;
+      start();
+      return;
+    }
     const input = document.createElement('input');
     input.type = 'file';
     input.accept = '.json,application/json';
@@ -163,6 +169,50 @@
       start();
     });
     document.body.appendChild(input);
+  }
+  // The settings' Export save and Import save buttons. The game asks in the frame that
+  // handles the press, still inside the player's gesture, which a file picker needs. Both go
+  // the way of ?export=1 and ?import=1: this page saves as it goes (pagehide), and the next
+  // one exports, or checks the picked file and imports it, and offers the way back.
+  const PICKED_IMPORT = 'firecrew-picked-import';
+  function transferAddress(kind) {
+    return './?' + (query.get('nosw') === '1' ? 'nosw=1&' : '') + kind + '=1';
+  }
+  function saveTransfer(kind) {
+    if (kind === 'export') {
+      location.assign(transferAddress('export'));
+      return;
+    }
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.json,application/json';
+    input.addEventListener('change', async () => {
+      if (!input.files.length) return;
+      const bytes = new Uint8Array(await input.files[0].arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      try {
+        sessionStorage.setItem(PICKED_IMPORT, btoa(text));
+      } catch (e) {
+        say('That file is too big to be a firecrew save; nothing was imported.');
+        return;
+      }
+      location.assign(transferAddress('import'));
+    });
+    input.click();
+  }
+  // The file picked in the settings before this page was loaded to import it.
+  function takePickedImport() {
+    let text = null;
+    try {
+      text = sessionStorage.getItem(PICKED_IMPORT);
+      sessionStorage.removeItem(PICKED_IMPORT);
+    } catch (e) { /* no storage */ }
+    if (text === null) return null;
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
   }
   function downloadExport(text) {
     const link = document.createElement('a');
@@ -214,6 +264,7 @@
         window.addEventListener('pagehide', whenHidden);
         window.addEventListener('pageshow', whenShown);
       }],
+      firecrewSaveTransfer: saveTransfer,
       firecrewFirstFrame: () => { state.firstFrameMs = performance.now(); },
       firecrewPersist: () => {
         if (!syncTimer) syncTimer = setTimeout(writeSave, 0);  // one write for a frame's saves

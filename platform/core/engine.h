@@ -23,8 +23,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/core/page_save_transfer.h"
 #include "platform/core/random.h"
 #include "platform/core/routine_scheduler.h"
 #include "platform/core/scene.h"
@@ -161,6 +163,14 @@ class Engine {
   /// the browser closes. The front end says so before the first scene starts.
   bool quitAvailable() const { return quitAvailable_; }
   void setQuitAvailable(bool available) { quitAvailable_ = available; }
+  /// Whether the player can export and import the save from inside the game (a browser page
+  /// does it; the desktop has its command line). The front end gives the call that does it.
+  bool saveTransferAvailable() const { return static_cast<bool>(saveTransfer_); }
+  void setSaveTransfer(std::function<void(SaveTransfer)> transfer) { saveTransfer_ = std::move(transfer); }
+  /// Asks for an export or an import; nothing where none is available.
+  void requestSaveTransfer(SaveTransfer transfer) {
+    if (saveTransfer_) saveTransfer_(transfer);
+  }
 
   // --- internals used by SceneObject, Component and the physics layer --------------------
   RoutineScheduler& routines() { return routines_; }
@@ -239,6 +249,7 @@ class Engine {
   size_t liveObjects_ = 0;
   bool quitRequested_ = false;
   bool quitAvailable_ = true;
+  std::function<void(SaveTransfer)> saveTransfer_;
   bool inFrame_ = false;
   Engine* previous_ = nullptr;
 

@@ -1,5 +1,5 @@
 // SettingsPopupController: the start from stored states, the click lock, the master volume,
-// the music switch reaching the audio manager, and quitting.
+// the music switch reaching the audio manager, quitting, and the save's export and import.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/audio/audio_access.h"
 #include "platform/core/engine.h"
@@ -232,6 +234,67 @@ TEST_F(SettingsPopupTest, WithoutQuitTheQuitButtonIsHiddenAndCloseMovesToTheMidd
     EXPECT_FLOAT_EQ(close->anchoredPosition().x, c.closeX);
     EXPECT_FLOAT_EQ(close->anchoredPosition().y, -280.0f);
   }
+}
+
+TEST_F(SettingsPopupTest, TheButtonRowsFollowWhatTheGameOffersInAPopupThatStartsHidden) {
+  // The popup as the scene has it: the panel hidden, Export and Import hidden until offered.
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("settings_rows_" + std::to_string(::getpid()) + ".json");
+  auto button = [](const char* name, float x, float y, bool active) {
+    return std::string(R"({"name": ")") + name + R"(", "active": )" + (active ? "true" : "false") +
+           R"(, "components": [{"type": "RectTransform", "sizeDelta": [340, 130], "anchoredPosition": [)" +
+           std::to_string(x) + ", " + std::to_string(y) + "]}]}";
+  };
+  std::ofstream(file) << R"({"objects": [
+    {"name": "Settings", "components": [{"type": "Canvas"}, {"type": "SettingsPopupController"}],
+     "children": [{"name": "Panel", "active": false, "components": [{"type": "RectTransform"}], "children": [
+       {"name": "Box", "components": [{"type": "RectTransform", "sizeDelta": [860, 820]}], "children": [)"
+                      << button("Export", -180, -180, false) << ", " << button("Import", 180, -180, false) << ", "
+                      << button("Close", -180, -280, true) << ", " << button("Quit", 180, -280, true) << "]}]}]}]}";
+  engine.setBuildList({{"popup", [file](Scene& scene, std::string* error) { return loadSceneFile(scene, file.string(), error); }}});
+  struct Case {
+    const char* what;
+    bool quitAvailable;
+    bool transferAvailable;
+    glm::vec2 close;
+  };
+  for (const Case& c : {Case{"the desktop", true, false, {-180.0f, -280.0f}},
+                        Case{"a browser page", false, true, {0.0f, -315.0f}},
+                        Case{"no quit, no transfer", false, false, {0.0f, -280.0f}}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<SaveTransfer> asked;
+    engine.setQuitAvailable(c.quitAvailable);
+    engine.setSaveTransfer(c.transferAvailable
+                               ? std::function<void(SaveTransfer)>([&asked](SaveTransfer t) { asked.push_back(t); })
+                               : nullptr);
+    engine.loadScene(0);
+    engine.flushSceneLoads();
+    engine.step(0.05f);
+    engine.step(0.05f);
+    Scene& scene = *engine.activeScene();
+    scene.find("/Settings/Panel")->setActive(true);
+    engine.step(0.05f);
+    auto at = [&](const char* name) {
+      return scene.find(std::string("/Settings/Panel/Box/") + name)->getComponent<RectTransform>()->anchoredPosition();
+    };
+    EXPECT_EQ(scene.find("/Settings/Panel/Box/Export")->activeSelf(), c.transferAvailable);
+    EXPECT_EQ(scene.find("/Settings/Panel/Box/Import")->activeSelf(), c.transferAvailable);
+    EXPECT_EQ(scene.find("/Settings/Panel/Box/Quit")->activeSelf(), c.quitAvailable);
+    EXPECT_FLOAT_EQ(at("Close").x, c.close.x);
+    EXPECT_FLOAT_EQ(at("Close").y, c.close.y);
+    if (c.transferAvailable) {
+      EXPECT_FLOAT_EQ(at("Export").y, -180.0f) << "the row Close has left";
+    }
+
+    auto* popup = scene.find("/Settings")->getComponent<SettingsPopupController>();
+    popup->ImportSave();
+    popup->ExportSave();
+    const std::vector<SaveTransfer> expected = c.transferAvailable
+        ? std::vector<SaveTransfer>{SaveTransfer::Import, SaveTransfer::Export} : std::vector<SaveTransfer>{};
+    EXPECT_EQ(asked, expected) << "a press reaches the page only where there is one";
+  }
+  engine.setSaveTransfer(nullptr);
+  std::filesystem::remove(file);
 }
 
 TEST_F(SettingsPopupTest, QuitGameQuitsAtOnce) {

@@ -116,7 +116,9 @@ const at = (x, y) => [Math.round(x * VIEW.width), Math.round(y * VIEW.height)];
 const SPEED_BUTTON = at(0.83, 0.92);
 const SETTINGS_BUTTON = at(0.9, 0.045);
 const SOUND_SWITCH = at(0.67, 0.43);
-const SETTINGS_CLOSE = at(0.5, 0.613);  // in the middle: the browser has no Quit button
+const SETTINGS_CLOSE = at(0.5, 0.629);  // in the middle: the browser has no Quit button
+const SETTINGS_EXPORT = at(0.317, 0.566);
+const SETTINGS_IMPORT = at(0.683, 0.566);
 
 const checks = [];
 const check = (name, body) => checks.push({ name, body });
@@ -240,6 +242,68 @@ check('a save file moves both ways between the browser and the desktop', async (
   await page.evaluate(() => window.firecrew.saved());
   const imported = values(await exportRecord(page, address));
   for (const key of ['gamelevel', 'moneyTotal', 'levelSpeed', 'levelStreng', 'levelWorker', 'numItemRobbed']) {
+    if (imported[key] !== expected[key]) throw new Error(`after the import ${key} is ${imported[key]}, the file holds ${expected[key]}`);
+  }
+  await page.close();
+});
+
+check('the settings\' Export save downloads the record and Import save brings a picked file in',
+      async ({ browser, address, problems }) => {
+  const page = await openPage(browser, problems);
+  const downloads = path.join(scratch, 'downloads');
+  fs.mkdirSync(downloads, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const openSettings = async () => {
+    await page.goto(address + '?nosw=1&playlog=1');
+    await levelStart(page);
+    await page.touchscreen.tap(...SETTINGS_BUTTON);
+    await sleep(1500);  // the popup slides in
+  };
+  await openSettings();
+  await page.screenshot({ path: path.join(scratch, 'settings-transfer.png') });
+  await page.touchscreen.tap(...SETTINGS_EXPORT);
+  const downloaded = path.join(downloads, 'firecrew-save.json');
+  const until = Date.now() + 60000;
+  while (!fs.existsSync(downloaded)) {
+    if (Date.now() > until) throw new Error('a tap on Export save downloaded nothing');
+    await sleep(200);
+  }
+  await sleep(300);
+  const file = JSON.parse(fs.readFileSync(downloaded, 'utf8'));
+  const stored = await exportRecord(page, address);
+  if (JSON.stringify(values(file.record)) !== JSON.stringify(values(stored))) {
+    throw new Error('the download holds ' + JSON.stringify(values(file.record)) + ', the record is ' + JSON.stringify(values(stored)));
+  }
+  const importThrough = async (picked) => {
+    await openSettings();
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.touchscreen.tap(...SETTINGS_IMPORT)]);
+    await chooser.accept([picked]);
+    await waitFor(page, () => window.firecrew && window.firecrew.exitStatus !== null, 'the import', 60);
+    return page.evaluate(() => ({ status: window.firecrew.exitStatus, line: document.getElementById('status').textContent }));
+  };
+  // A damaged file is refused with its line, and the record stays as it was.
+  const bad = path.join(scratch, 'bad-save.json');
+  fs.writeFileSync(bad, '{"format": "firecrew-save", "record": ');
+  const refused = await importThrough(bad);
+  if (refused.status === 0 || !refused.line.includes('/import.json:')) throw new Error('a damaged file was not refused: ' + JSON.stringify(refused));
+  problems.splice(0, problems.length, ...problems.filter((p) => !p.includes('/import.json:')));  // the refusal's own line
+  // (The few seconds played before the tap change the money, not the progress.)
+  const kept = values(await exportRecord(page, address));
+  for (const key of ['gamelevel', 'levelSpeed', 'levelStreng', 'levelWorker']) {
+    if (kept[key] !== values(stored)[key]) throw new Error(`after a refused import ${key} is ${kept[key]}, was ${values(stored)[key]}`);
+  }
+  // A good file, a desktop save, becomes the record.
+  const desktop = path.join(scratch, 'picked-data');
+  nativeRun('--headless', '--autoplay', '--seconds', '60', '--seed', String(SEED), '--data-dir', desktop);
+  const good = path.join(scratch, 'picked-save.json');
+  nativeRun('--export-save', good, '--data-dir', desktop);
+  const expected = values(JSON.parse(fs.readFileSync(good, 'utf8')).record);
+  const accepted = await importThrough(good);
+  if (accepted.status !== 0) throw new Error('the picked file was refused: ' + accepted.line);
+  await page.evaluate(() => window.firecrew.saved());
+  const imported = values(await exportRecord(page, address));
+  for (const key of ['gamelevel', 'moneyTotal', 'levelSpeed', 'levelStreng', 'levelWorker']) {
     if (imported[key] !== expected[key]) throw new Error(`after the import ${key} is ${imported[key]}, the file holds ${expected[key]}`);
   }
   await page.close();
