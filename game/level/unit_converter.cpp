@@ -30,10 +30,14 @@ std::string twoDigits(int value) {
 }  // namespace
 
 std::string UnitConverter::Convert(double input) {
-  if (input < 1000) return numberText(roundHalfEven(input, 0));
+  // The suffix is chosen after rounding, so no text ever shows four digits before a suffix
+  // or none: 999.5 reads "1K" and 999,999 reads "1M", as the balance and every price do.
+  const double whole = roundHalfEven(input, 0);
+  if (whole < 1000) return numberText(whole);
   for (size_t k = 0; k < format.size(); ++k) {
     const double a = input / std::pow(1000.0, static_cast<double>(k + 1));
-    if (a < 1000) return numberText(roundHalfEven(a, a < 100 ? 1 : 0)) + format[k];
+    const double shown = roundHalfEven(a, a < 100 ? 1 : 0);
+    if (shown < 1000) return numberText(shown) + format[k];
   }
   // Beyond 1000^31; single-precision money never gets here.
   return numberText(input / std::pow(1000.0, static_cast<double>(format.size())));
