@@ -5,18 +5,58 @@ usage: web_font_chars.py OUT --content DIR [--sources DIR ...]
 
 OUT gets one code point a line (U+XXXX, the form pyftsubset's --unicodes-file reads): printable
 ASCII and Latin-1 always (numbers, money signs, K/M/B, any decimal separator, typed or logged
-text), every character of the content's text files (.json, .txt, .csv), and every character inside a string or
-character literal of the C++ sources (texts built in code and error lines). Comments are left
-out, so a symbol in a comment costs no glyph. A file that is not UTF-8 text is an error: a
-character skipped there would be a missing glyph in the browser.
+text), every character of the content's text files (.json, .txt, .csv; JSON escapes read),
+and every character inside a string or character literal of the C++ sources (texts built in
+code and error lines; \\u, \\U and UTF-8 byte escapes read). Comments are left out, so a
+symbol in a comment costs no glyph. A file that is not UTF-8 text is an error: a character
+skipped there would be a missing glyph in the browser.
 """
 import argparse
 import os
+import re
 import sys
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".cc", ".inl")
 # The content's text files; its pictures and sounds hold no text.
 CONTENT_SUFFIXES = (".json", ".txt", ".csv")
+
+
+def decode_escapes(body):
+    """The text of a literal's body with its escapes read (\\u, \\U, and \\x or octal bytes, which
+    spell UTF-8); bytes that make no UTF-8 character (binary magic numbers) are dropped."""
+    out = bytearray()
+    i, n = 0, len(body)
+    while i < n:
+        c = body[i]
+        if c != "\\" or i + 1 >= n:
+            out += c.encode("utf-8")
+            i += 1
+            continue
+        e = body[i + 1]
+        if e in "uU":
+            width = 4 if e == "u" else 8
+            digits = body[i + 2:i + 2 + width]
+            try:
+                out += chr(int(digits, 16)).encode("utf-8")
+            except (ValueError, OverflowError):
+                pass
+            i += 2 + width
+        elif e == "x":
+            j = i + 2
+            while j < n and body[j] in "0123456789abcdefABCDEF":
+                j += 1
+            if j > i + 2:
+                out.append(int(body[i + 2:j], 16) & 0xFF)
+            i = j
+        elif e in "01234567":
+            j = i + 1
+            while j < n and j < i + 4 and body[j] in "01234567":
+                j += 1
+            out.append(int(body[i + 1:j], 8) & 0xFF)
+            i = j
+        else:
+            i += 2  # \\n, \\t, \\" and the like draw nothing new
+    return out.decode("utf-8", errors="ignore")
 
 
 def literal_text(code):
@@ -47,7 +87,7 @@ def literal_text(code):
             j = i + 1
             while j < n and code[j] != c and code[j] != "\n":
                 j += 2 if code[j] == "\\" else 1
-            out.append(code[i + 1:j])
+            out.append(decode_escapes(code[i + 1:j]))
             i = j + 1
         else:
             i += 1
@@ -81,7 +121,10 @@ def main():
     for root in args.content:
         for path in walk(root):
             if path.endswith(CONTENT_SUFFIXES):
-                chars.update(read_text(path))
+                text = read_text(path)
+                chars.update(text)
+                # JSON's escapes (\u2026) are characters too.
+                chars.update(decode_escapes("".join(re.findall(r"\\u[0-9a-fA-F]{4}", text))))
     for root in args.sources:
         for path in walk(root):
             if path.endswith(SOURCE_SUFFIXES):

@@ -45,11 +45,12 @@ class WebFontCharsTest : public ::testing::Test {
 };
 
 TEST_F(WebFontCharsTest, ListsContentAndLiteralCharactersButNotComments) {
-  write("content/level.json", "{\"title\": \"Ünterstadt\"}\n");
+  write("content/level.json", "{\"title\": \"Ünterstadt\", \"star\": \"\\u2605\"}\n");
   write("src/deep/hud.cpp",
         "// a comment with a dash — not drawn\n"
         "/* a block comment ∞ */\n"
         "const int big = 1'000'000; const char* arrow = \"cost → \\\"π\\\"\";\n"
+        "const char* more = \"\\u2026 \\xE2\\x86\\x90\"; const char* magic = \"\\xd9\\xd5\\x05\";\n"
         "const char sep = '·'; const char* raw = R\"x(λ \" still raw)x\";\n");
   write("src/deep/notes.txt", "skipped: not a source ☃");
   write("content/sound.ogg", "OggS\xff\xfe binary");
@@ -66,6 +67,9 @@ TEST_F(WebFontCharsTest, ListsContentAndLiteralCharactersButNotComments) {
       {"U+0085", false},
       {"U+00DC", true},   // Ü from the content
       {"U+2192", true},   // → in a string literal
+      {"U+2605", true},   // ★ as a JSON escape in the content
+      {"U+2026", true},   // … as a \u escape in a literal
+      {"U+2190", true},   // ← as UTF-8 byte escapes
       {"U+03C0", true},   // π after an escaped quote in the same literal
       {"U+00B7", true},   // · in a character literal after digit separators
       {"U+03BB", true},   // λ in a raw string
