@@ -19,8 +19,9 @@ PACKAGES=(
 
 # The browser build and its test (scripts/web.sh, tests/web): Debian's emscripten, the source
 # packages of the libraries it builds for the web (apt-get source: dpkg-dev and a deb-src
-# entry), Debian's chromium, and node with npm for the pinned browser driver.
-WEB_PACKAGES=(emscripten chromium nodejs dpkg-dev)
+# entry), pyftsubset (python3-fonttools) for the fonts' subset, Debian's chromium, and node with npm
+# for the pinned browser driver.
+WEB_PACKAGES=(emscripten chromium nodejs dpkg-dev python3-fonttools)
 # npm is its own package in Debian; a node from elsewhere brings its own npm.
 command -v npm >/dev/null 2>&1 || WEB_PACKAGES+=(npm)
 PACKAGES+=("${WEB_PACKAGES[@]}")
