@@ -1,6 +1,5 @@
 #include "platform/nav/nav_mesh_cache.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/core/user_folders.h"
 
 namespace fc {
 
@@ -21,16 +21,8 @@ NavMeshCache& NavMeshCache::shared() {
 }
 
 std::string NavMeshCache::defaultFolder() {
-  // Relative XDG paths are invalid by the XDG rules and would depend on the working folder.
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return (fs::path(xdg) / "firecrew" / "navmesh").string();
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    const passwd* pw = getpwuid(getuid());
-    home = pw != nullptr ? pw->pw_dir : nullptr;
-  }
-  if (home == nullptr || home[0] == '\0') return {};
-  return (fs::path(home) / ".cache" / "firecrew" / "navmesh").string();
+  const std::string cache = xdgUserFolder("XDG_CACHE_HOME", ".cache");
+  return cache.empty() ? cache : (fs::path(cache) / "firecrew" / "navmesh").string();
 }
 
 void NavMeshCache::setFolder(std::string folder) {

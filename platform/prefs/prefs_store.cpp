@@ -1,7 +1,6 @@
 #include "platform/prefs/prefs_store.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 
 #include "platform/clock/local_clock.h"
 #include "platform/core/log.h"
+#include "platform/core/user_folders.h"
 #include "platform/prefs/damaged_file.h"
 #include "platform/prefs/journal_check.h"
 #include "platform/prefs/store_folder.h"
@@ -212,16 +212,8 @@ bool PrefsStore::Group::commit() {
 PrefsStore::~PrefsStore() { close(); }
 
 std::string PrefsStore::defaultDataDir() {
-  // Relative XDG paths are invalid by the XDG rules and would depend on the working folder.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return (fs::path(xdg) / "firecrew").string();
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') {
-    const passwd* pw = getpwuid(getuid());
-    home = pw != nullptr ? pw->pw_dir : nullptr;
-  }
-  if (home == nullptr || home[0] == '\0') return {};
-  return (fs::path(home) / ".local" / "share" / "firecrew").string();
+  const std::string data = xdgUserFolder("XDG_DATA_HOME", ".local/share");
+  return data.empty() ? data : (fs::path(data) / "firecrew").string();
 }
 
 bool PrefsStore::open(const std::string& givenDir) {
