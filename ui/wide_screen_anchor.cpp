@@ -2,28 +2,36 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/type_registry.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 
 namespace fc {
 
-FC_REGISTER_COMPONENT(WideScreenAnchor) { type.field("wideAnchorX", &WideScreenAnchor::wideAnchorX); }
+FC_REGISTER_COMPONENT(WideScreenAnchor) {
+  type.field("wideAnchor", &WideScreenAnchor::wideAnchor).field("widePosition", &WideScreenAnchor::widePosition);
+}
 
 void WideScreenAnchor::onStart() {
-  if (RectTransform* rect = object().getComponent<RectTransform>()) uprightAnchorX_ = rect->anchorMin().x;
+  if (RectTransform* rect = object().getComponent<RectTransform>()) {
+    uprightAnchorMin_ = rect->anchorMin();
+    uprightAnchorMax_ = rect->anchorMax();
+    uprightPosition_ = rect->anchoredPosition();
+  }
 }
 
 void WideScreenAnchor::onFrame() {
   RectTransform* rect = object().getComponent<RectTransform>();
   if (!rect) return;
-  const glm::vec2 screen = engine().input.screenSize();
-  const bool wide = screen.x > screen.y;
+  const bool wide = isWideScreen(engine().input.screenSize());
   if (wide_ == wide) return;
+  // Until a shape was applied the widget stands at its upright place.
+  const glm::vec2 offset = rect->anchoredPosition() - (wide_.value_or(false) ? widePosition : uprightPosition_);
   wide_ = wide;
-  const float x = wide ? wideAnchorX : uprightAnchorX_;
-  // The widget keeps its place relative to the anchor: only the anchor moves.
-  const glm::vec2 at = rect->anchoredPosition();
-  rect->setAnchors({x, rect->anchorMin().y}, {x, rect->anchorMax().y});
-  rect->setAnchoredPosition(at);
+  if (wide)
+    rect->setAnchor(wideAnchor);
+  else
+    rect->setAnchors(uprightAnchorMin_, uprightAnchorMax_);
+  rect->setAnchoredPosition((wide ? widePosition : uprightPosition_) + offset);
 }
 
 }  // namespace fc

@@ -1,6 +1,8 @@
 #include "game/camera/pan_bounds_fit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/core/log.h"
@@ -15,7 +17,8 @@ FC_REGISTER_COMPONENT(PanBoundsFit) {
       .field("mainCamera", &PanBoundsFit::mainCamera)
       .field("keepAbove", &PanBoundsFit::keepAbove)
       .field("anchor", &PanBoundsFit::anchor)
-      .field("margin", &PanBoundsFit::margin);
+      .field("margin", &PanBoundsFit::margin)
+      .field("halfWidth", &PanBoundsFit::halfWidth);
 }
 
 void PanBoundsFit::onStart() {
@@ -26,15 +29,28 @@ std::optional<float> PanBoundsFit::highestRigY() const {
   const Camera* cam = mainCamera.get();
   const SceneObject* hud = keepAbove.get();
   if (!cam || !hud) return std::nullopt;
-  std::optional<float> line;  // the top edge of the highest widget
+  // The building's width on screen.
+  float from = -std::numeric_limits<float>::infinity(), to = std::numeric_limits<float>::infinity();
+  if (std::isfinite(halfWidth)) {
+    const float left = cam->worldToScreenPoint(anchor - glm::vec3(halfWidth, 0, 0)).x;
+    const float right = cam->worldToScreenPoint(anchor + glm::vec3(halfWidth, 0, 0)).x;
+    from = std::min(left, right);
+    to = std::max(left, right);
+  }
+  bool anyWidget = false;
+  std::optional<float> line;  // the top edge of the highest widget across the building
   for (int i = 0; i < hud->childCount(); ++i) {
     const SceneObject* c = hud->child(i);
     const RectTransform* rt = c->activeInHierarchy() ? c->getComponent<RectTransform>() : nullptr;
     if (!rt) continue;
-    const float top = rt->worldRect().max().y;
+    anyWidget = true;
+    const UiRect r = rt->worldRect();
+    if (r.max().x < from || r.min.x > to) continue;
+    const float top = r.max().y;
     if (!line || top > *line) line = top;
   }
-  if (!line) return std::nullopt;
+  if (!anyWidget) return std::nullopt;
+  if (!line) return std::numeric_limits<float>::infinity();
   // Raising the rig by one unit shows the anchor as a point one unit lower would be shown now.
   const float at = cam->worldToScreenPoint(anchor).y;
   const float perUnit = at - cam->worldToScreenPoint(anchor - glm::vec3(0, 1, 0)).y;
@@ -51,6 +67,7 @@ PanBoundsFit::ViewKey PanBoundsFit::viewKey() const {
   key.rigVersion = object().transformVersion();
   key.anchor = anchor;
   key.margin = margin;
+  key.halfWidth = halfWidth;
   if (const Camera* cam = key.camera) {
     key.cameraVersion = cam->object().transformVersion();
     key.screen = cam->screenSize();

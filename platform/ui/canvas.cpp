@@ -37,6 +37,7 @@ void Canvas::describe(TypeBuilder<Canvas>& type) {
   type.field("referenceResolution", &Canvas::referenceResolution_)
       .field("matchWidthOrHeight", &Canvas::match_)
       .field("keepReferenceHeight", &Canvas::keepReferenceHeight_)
+      .field("wideKeptHeight", &Canvas::wideKeptHeight_)
       .field("sortOrder", &Canvas::sortOrder_);
 }
 
@@ -46,22 +47,26 @@ glm::vec2 Canvas::reference() const {
   return r;
 }
 
-float Canvas::scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match, bool keepReferenceHeight) {
+float Canvas::scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match, bool keepReferenceHeight,
+                             float wideKeptHeight) {
   if (!(screen.x > 0 && screen.y > 0) || !(reference.x > 0 && reference.y > 0)) return 1.0f;
   const float m = std::isfinite(match) ? std::clamp(match, 0.0f, 1.0f) : 0.5f;
   const float logWidth = std::log2(screen.x / reference.x);
   const float logHeight = std::log2(screen.y / reference.y);
   const float scale = std::exp2(logWidth + (logHeight - logWidth) * m);
-  return keepReferenceHeight ? std::min(scale, screen.y / reference.y) : scale;
+  if (!keepReferenceHeight) return scale;
+  const bool wideKept = isWideScreen(screen) && wideKeptHeight > 0 && std::isfinite(wideKeptHeight);
+  const float kept = wideKept ? wideKeptHeight : reference.y;
+  return std::min(scale, screen.y / kept);
 }
 
 float Canvas::scaleFactor() const {
   const glm::vec2 screen = engine().input.screenSize();
   Scaled& c = scaled_;
   if (screen != c.screen || referenceResolution_ != c.reference || match_ != c.match ||
-      keepReferenceHeight_ != c.keepReferenceHeight)
-    c = {screen, referenceResolution_, match_, keepReferenceHeight_,
-         scaleFactorFor(screen, reference(), match_, keepReferenceHeight_)};
+      keepReferenceHeight_ != c.keepReferenceHeight || wideKeptHeight_ != c.wideKeptHeight)
+    c = {screen, referenceResolution_, match_, keepReferenceHeight_, wideKeptHeight_,
+         scaleFactorFor(screen, reference(), match_, keepReferenceHeight_, wideKeptHeight_)};
   return c.scale;
 }
 

@@ -10,7 +10,9 @@
 // children are reference units. Canvases with a higher sortOrder draw on top and are hit first.
 // keepReferenceHeight caps the scale at (screen height / reference height), so that on screens
 // wider than the reference shape (a landscape desktop) the whole reference height still shows
-// and edge-anchored widgets do not grow over the middle of the view.
+// and edge-anchored widgets do not grow over the middle of the view. On a wide screen (6:5 or
+// wider, where layouts move widgets to the sides: WideScreenAnchor) wideKeptHeight,
+// when set, is the height kept instead: a smaller one lets the widgets grow larger there.
 // Limits: put canvases on root objects (the pose is written as the object's world pose); no
 // nested canvases, no world-space canvases.
 #include <cstdint>
@@ -25,6 +27,11 @@ namespace fc {
 template <class T>
 class TypeBuilder;
 
+/// A landscape screen (6:5 or wider), where layouts put beside the view what an upright phone
+/// stacks under it. Squarer screens keep the upright layout: a column at the side would reach
+/// into the building there.
+inline bool isWideScreen(glm::vec2 screen) { return 5.0f * screen.x >= 6.0f * screen.y; }
+
 class Canvas : public Component {
  public:
   glm::vec2 referenceResolution() const { return referenceResolution_; }
@@ -35,13 +42,18 @@ class Canvas : public Component {
   void setMatchWidthOrHeight(float match) { match_ = match; }
   bool keepReferenceHeight() const { return keepReferenceHeight_; }
   void setKeepReferenceHeight(bool keep) { keepReferenceHeight_ = keep; }
+  /// Reference units of height that keepReferenceHeight keeps on a wide screen; 0 (or anything
+  /// not positive and finite) means the reference height.
+  float wideKeptHeight() const { return wideKeptHeight_; }
+  void setWideKeptHeight(float height) { wideKeptHeight_ = height; }
   int sortOrder() const { return sortOrder_; }
   void setSortOrder(int order) { sortOrder_ = order; }
 
   /// Screen pixels per reference unit for the current screen size.
   float scaleFactor() const;
   /// The same for any screen size in pixels.
-  static float scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match, bool keepReferenceHeight = false);
+  static float scaleFactorFor(glm::vec2 screen, glm::vec2 reference, float match, bool keepReferenceHeight = false,
+                              float wideKeptHeight = 0);
   /// The screen in reference units (screen size / scale factor).
   glm::vec2 size() const;
   /// The canvas rectangle in its local units, centred on its origin; `reference` gives it at
@@ -62,6 +74,7 @@ class Canvas : public Component {
   glm::vec2 referenceResolution_{1080.0f, 1920.0f};
   float match_ = 0.5f;
   bool keepReferenceHeight_ = false;
+  float wideKeptHeight_ = 0;
   int sortOrder_ = 0;
   // What the last layout pass saw; the same again means there is nothing to lay out.
   struct LaidOut {
@@ -83,6 +96,7 @@ class Canvas : public Component {
     glm::vec2 screen{NAN}, reference{NAN};
     float match = NAN;
     bool keepReferenceHeight = false;
+    float wideKeptHeight = NAN;
     float scale = 1;
   };
   mutable Scaled scaled_;

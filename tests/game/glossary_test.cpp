@@ -42,7 +42,7 @@ const std::set<std::string> kPlainWords = {
     "sensitivity", "set", "setup", "show", "speed", "spool", "squad", "start", "stop", "tag", "take", "target",
     "template", "time", "to", "total", "touch", "truck", "type", "unit", "up", "video", "visualize", "wait",
     "water", "width", "worker", "workers", "x", "y", "zoom", "zooming", "swipe", "instantiate", "mouse", "pop",
-    "coin", "burst", "hints", "run", "gain", "note", "round", "pointer", "earned"};
+    "coin", "burst", "hints", "run", "gain", "note", "round", "pointer", "earned", "half"};
 
 // "RewardVideoGetx2Speed" -> reward, video, get, x, 2, speed; "tapspeedup" stays one word.
 std::vector<std::string> wordsOf(const std::string& identifier) {

@@ -75,18 +75,24 @@ class LevelViewTest : public ::testing::TestWithParam<Case> {
     RectTransform* rt = o ? o->getComponent<RectTransform>() : nullptr;
     return rt ? rt->worldRect().min.y : 0.0f;
   }
-  float above(const char* path) {  // the highest screen y of a HUD widget's children
+  // The highest screen y of the HUD widget's children that lie across the building's width
+  // (the upgrade row of an upright screen; a column beside the building on a wide one leaves
+  // the whole height free).
+  float above(const char* path, const ScreenRect& across) {
     SceneObject* o = engine.findObject(path);
     float top = 0;
     for (int i = 0; o && i < o->childCount(); ++i)
-      if (RectTransform* rt = o->child(i)->getComponent<RectTransform>()) top = std::max(top, rt->worldRect().max().y);
+      if (RectTransform* rt = o->child(i)->getComponent<RectTransform>()) {
+        const UiRect r = rt->worldRect();
+        if (r.max().x > across.min.x && r.min.x < across.max.x) top = std::max(top, r.max().y);
+      }
     return top;
   }
   void expectInView(const char* when) {
     const glm::vec2 screen = GetParam().screen;
     const ScreenRect b = building();
     const float barBottom = std::min(below("/HUD/Top"), below("/HUD/Progress"));
-    const float buttonsTop = above("/HUD/Upgrades");
+    const float buttonsTop = above("/HUD/Upgrades", b);
     SCOPED_TRACE(testing::Message() << "level " << GetParam().level << " on " << screen.x << " x " << screen.y << ", " << when
                                     << ": building x " << b.min.x << ".." << b.max.x << ", y " << b.min.y << ".."
                                     << b.max.y << "; free band y " << buttonsTop << ".." << barBottom);
@@ -142,8 +148,8 @@ TEST_P(LevelViewTest, PanningUpAndZoomingNeverPutTheBuildingBehindTheButtonsOrSh
     SCOPED_TRACE(size);
     camera->setOrthographicSize(size);
     panAsFarUpAsAllowed();
-    const float buttonsTop = above("/HUD/Upgrades");
-    EXPECT_GE(building().min.y, buttonsTop) << "panned up at size " << size;
+    const ScreenRect b = building();
+    EXPECT_GE(b.min.y, above("/HUD/Upgrades", b)) << "panned up at size " << size;
     // Panned all the way down instead.
     SceneObject& rig = handler->object();
     rig.setLocalPosition({rig.localPosition().x, handler->MIN_Y, rig.localPosition().z});
@@ -156,7 +162,8 @@ std::vector<Case> cases() {
   std::vector<Case> out;
   for (int level : {1, 2, 3})
     for (glm::vec2 screen : {glm::vec2(1080, 1920), glm::vec2(1080, 2340), glm::vec2(1536, 2048), glm::vec2(900, 2100),
-                             glm::vec2(540, 1170), glm::vec2(1280, 720), glm::vec2(1920, 1080)})
+                             glm::vec2(540, 1170), glm::vec2(1024, 768), glm::vec2(1280, 720),
+                             glm::vec2(1920, 1080)})
       out.push_back({level, screen});
   return out;
 }

@@ -75,6 +75,27 @@ TEST_F(PanBoundsFitTest, KeepsTheAnchorAboveTheHighestWidgetAndBringsTheRigDown)
   EXPECT_NEAR(handler->MAX_Y, (960.0f - 308.0f) / 96.0f, 1e-3f) << "the rig's own height changes nothing";
 }
 
+TEST_F(PanBoundsFitTest, OnlyWidgetsAcrossTheBuildingsWidthCount) {
+  // 96 px a unit across too. The low widget spans x 90..390 px (top 250 px), the high one
+  // 690..990 px (top 300 px); the anchor at x 0 shows at 540 px, and world x grows to the left
+  // (the camera looks along +z). Each case is one frame after the last: the limit follows.
+  struct Case {
+    float anchorX, halfWidth, expected;
+  };
+  const Case cases[] = {
+      {0, 1, 100},                          // 444..636 px: both beside it, the scene's bound holds
+      {0, 2, (960.0f - 308.0f) / 96.0f},    // 348..732 px: both across, the higher counts
+      {2, 0.5f, (960.0f - 258.0f) / 96.0f},   // 300..396 px: only the low one across
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "anchor x " << c.anchorX << ", half width " << c.halfWidth);
+    fit->anchor = {c.anchorX, 0, 10};
+    fit->halfWidth = c.halfWidth;
+    engine.step(kFrame);
+    EXPECT_NEAR(handler->MAX_Y, c.expected, 1e-3f);
+  }
+}
+
 TEST_F(PanBoundsFitTest, TheLimitFollowsEveryChangeItDependsOn) {
   const struct {
     const char* change;

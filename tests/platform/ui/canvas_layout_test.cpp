@@ -51,6 +51,26 @@ TEST(CanvasScaleTest, KeepingTheReferenceHeightCapsTheScaleOnlyOnScreensWiderTha
     EXPECT_NEAR(Canvas::scaleFactorFor(screen, {1080, 1920}, 0.5f, true), expected, 1e-5f) << screen.x << "x" << screen.y;
 }
 
+TEST(CanvasScaleTest, AWideKeptHeightLetsWideScreensShowLessOfTheReferenceAndNothingElse) {
+  struct Case {
+    glm::vec2 screen;
+    float kept, expected;
+  };
+  const Case cases[] = {
+      {{1280, 720}, 1500, 720.f / 1500.f},     // landscape: that much height shows
+      {{1280, 720}, 0, 720.f / 1920.f},        // unset: the reference height
+      {{1280, 720}, NAN, 720.f / 1920.f},      // nonsense from a scene file: the same
+      {{1280, 720}, -5, 720.f / 1920.f},
+      {{960, 800}, 1500, 800.f / 1500.f},      // 6:5 counts as wide
+      {{800, 800}, 1500, 800.f / 1920.f},      // squarer ones keep the reference height
+      {{1536, 2048}, 1500, 2048.f / 1920.f},
+      {{540, 1170}, 1500, std::sqrt(0.5f * 1170.f / 1920.f)},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(Canvas::scaleFactorFor(c.screen, {1080, 1920}, 0.5f, true, c.kept), c.expected, 1e-5f)
+        << c.screen.x << "x" << c.screen.y << " keeping " << c.kept;
+}
+
 struct LayoutTest : UiScene {};
 
 TEST_F(LayoutTest, CanvasSitsAtTheScreenCentreSoWidgetWorldPositionsArePixels) {
