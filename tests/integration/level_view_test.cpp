@@ -173,5 +173,61 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelViewTest, ::testing::ValuesIn(cases()), []
          std::to_string(static_cast<int>(info.param.screen.y));
 });
 
+// Seen from the camera a flight reads as stairs only if it rises away from it: then each tread
+// shows above the riser in front of it. Rising towards the camera, the tallest step's front face
+// hides the treads behind it.
+class StairsViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::setEcho(false);
+    setPrefs(&store);
+    setLocalClock(&clock);
+  }
+  void TearDown() override {
+    setPrefs(nullptr);
+    setLocalClock(nullptr);
+  }
+
+  PrefsStore store;
+  ManualClock clock{1777629600};
+};
+
+TEST_F(StairsViewTest, EveryLevelsFlightRisesAwayFromTheCamera) {
+  std::vector<BuildEntry> list;
+  std::string error;
+  ASSERT_TRUE(loadBuildList(FIRECREW_CONTENT_DIR, list, &error)) << error;
+  for (int level : {1, 2, 3}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Engine engine;
+    engine.input.setScreenSize({540, 1170});
+    engine.setBuildList(list);
+    engine.loadScene(level);
+    engine.flushSceneLoads();
+    const Camera* camera = Camera::main();
+    SceneObject* stairs = engine.findObject("/Building/Shell/Visualize/Stairs");
+    SceneObject* ramp = engine.findObject("/Building/Shell/Visualize/Stairs/Ramp");
+    ASSERT_TRUE(camera && stairs && ramp);
+    auto depth = [&](glm::vec3 world) { return camera->worldToScreenPoint(world).z; };
+
+    // The steps are the flight's unturned boxes (the handrail runs along the slope).
+    std::vector<const ShapeVisual*> steps;
+    for (const ShapeVisual* s : stairs->getComponents<ShapeVisual>())
+      if (s->rotation == glm::vec3(0.0f)) steps.push_back(s);
+    ASSERT_GE(steps.size(), 8u);
+    auto centre = [](const ShapeVisual* s) { return glm::vec3(s->modelMatrix() * glm::vec4(0, 0, 0, 1)); };
+    int tallerInFront = 0;
+    for (const ShapeVisual* a : steps)
+      for (const ShapeVisual* b : steps)
+        if (a->size.y > b->size.y && depth(centre(a)) <= depth(centre(b))) ++tallerInFront;
+    EXPECT_EQ(tallerInFront, 0) << "pairs of steps where the taller one stands in front";
+
+    // The walkable ramp climbs the same way: its upper end is the farther one.
+    const glm::vec3 endA(ramp->localToWorld() * glm::vec4(0, 0, 1, 1));
+    const glm::vec3 endB(ramp->localToWorld() * glm::vec4(0, 0, -1, 1));
+    const glm::vec3 top = endA.y > endB.y ? endA : endB, foot = endA.y > endB.y ? endB : endA;
+    EXPECT_GT(depth(top), depth(foot)) << "the ramp's top end is nearer the camera than its foot";
+  }
+}
+
 }  // namespace
 }  // namespace fc
