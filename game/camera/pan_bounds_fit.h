@@ -5,9 +5,10 @@
 // which `anchor` (the building's lowest front point) still shows above the top edge of
 // `keepAbove`'s children, and brings the rig down to it when a zoom or a new screen shape put it
 // higher. Only children that lie across the building's width (`halfWidth` either side of the
-// anchor) count: a column of buttons beside the building on a wide screen leaves the pan free. The scene's MAX_Y stays the limit where the HUD leaves more room; MIN_Y is never
-// passed. Sits on the camera rig, after its CameraHandler. The limit is worked out again only
-// when the HUD's layout, a widget's place, the rig, the camera or the screen changed.
+// anchor) count: a column of buttons beside the building on a wide screen leaves the pan free.
+// The scene's MAX_Y stays the limit where the HUD leaves more room; MIN_Y is never passed. Sits
+// on the camera rig, after its CameraHandler. The limit is worked out again only when the HUD's
+// layout, a widget's place, the rig, the camera or the screen changed.
 #include <cstdint>
 #include <limits>
 #include <optional>

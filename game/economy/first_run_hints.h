@@ -15,10 +15,8 @@
 #include "platform/core/scene_object.h"
 
 namespace fc {
-class RectTransform;
-}
 
-namespace fc {
+class RectTransform;
 
 class FirstRunHints : public Component {
  public:
@@ -35,7 +33,8 @@ class FirstRunHints : public Component {
   void onFrame() override;
 
  private:
-  // Where the bubble stands, and which way its pointer points (its "down" in upright units).
+  // Where the bubble stands (anchor and anchored position in its parent), and whether its arrow
+  // points left at a button of the landscape column rather than down.
   struct Placement {
     glm::vec2 anchor{0.5f};
     glm::vec2 at{0.0f};
