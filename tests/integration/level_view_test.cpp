@@ -1,5 +1,6 @@
 // Each level's building is in full view on every screen shape from a tall phone to a landscape
-// desktop: between the balance bar at the top and the upgrade buttons at the bottom, and within
+// desktop: between the balance bar at the top and the upgrade buttons at the bottom (or, on a
+// landscape screen, with their column beside it), and within
 // the screen's width, from the fitted size on and after the opening move. Panned as far up as
 // the bounds allow, zoomed in or out as far as a pinch goes, it never slips behind the buttons,
 // and the bottom of the screen always shows ground.
